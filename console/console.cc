@@ -1,0 +1,145 @@
+#include "console/console.h"
+
+#include <deque>
+
+#include "console/terminal.h"
+#include "platform/idle.h"
+
+namespace {
+struct ConsoleData {
+  ScreenModel screen;
+  std::deque<uint8_t> keys;
+  std::unique_ptr<ConsoleTerminal> terminal;
+};
+
+ConsoleData& C() {
+  static ConsoleData data;
+  return data;
+}
+
+void PullKeys() {
+  auto& c = C();
+  if (c.terminal) c.terminal->ReadKeys(c.keys);
+}
+}  // namespace
+
+void ConsoleStart(const ConsoleOptions& options) {
+  auto& c = C();
+  c.terminal = ConsoleTerminal::Open(options);
+  idle::Watch(idle::Source::Keyboard, c.terminal ? c.terminal->KeyFd() : -1);
+  idle::AddFlushHook(ConsoleRefresh);
+  ConsoleRefresh();
+}
+
+void ConsoleStop() {
+  auto& c = C();
+  ConsoleRefresh();
+  c.terminal.reset();
+  idle::Watch(idle::Source::Keyboard, -1);
+}
+
+bool ConsoleHasTerminal() { return C().terminal != nullptr; }
+
+void ConsoleRefresh() {
+  auto& c = C();
+  int beeps = c.screen.TakeBeeps();
+  if (!c.terminal) return;
+  c.terminal->Render(c.screen);
+  if (beeps > 0) c.terminal->Bell();
+}
+
+void ConsoleSetWindow(int x1, int y1, int x2, int y2) { C().screen.SetWindow(x1, y1, x2, y2); }
+void ConsoleClear() { C().screen.Clear(); }
+void ConsoleClearEol() { C().screen.ClearEol(); }
+void ConsoleGotoXY(int col, int row) { C().screen.GotoXY(col, row); }
+int ConsoleCursorX() { return C().screen.CursorX(); }
+int ConsoleCursorY() { return C().screen.CursorY(); }
+void ConsoleSetFg(int fg) { C().screen.SetFg(fg); }
+void ConsoleSetBg(int bg) { C().screen.SetBg(bg); }
+uint8_t ConsoleAttr() { return C().screen.Attr(); }
+void ConsoleSetAttr(uint8_t attr) { C().screen.SetAttr(attr); }
+void ConsoleWrite(std::string_view text) { C().screen.Write(text); }
+
+void ConsoleWriteLn(std::string_view text) {
+  C().screen.Write(text);
+  C().screen.Write("\r\n");
+}
+
+void ConsoleScrollUp() { C().screen.ScrollUp(0); }
+void ConsoleScrollDown() { C().screen.ScrollDown(0); }
+
+bool ConsoleKeyWaiting() {
+  auto& c = C();
+  if (c.keys.empty()) PullKeys();
+  return !c.keys.empty();
+}
+
+uint8_t ConsoleReadKey() {
+  auto& c = C();
+  while (!ConsoleKeyWaiting()) {
+    idle::WaitForInput(c.terminal ? c.terminal->KeyWaitTimeoutMs() : -1);
+  }
+  uint8_t key = c.keys.front();
+  c.keys.pop_front();
+  return key;
+}
+
+std::string ConsoleReadLine() {
+  std::string line;
+  for (;;) {
+    uint8_t key = ConsoleReadKey();
+    if (key == 13) break;
+    if (key == 0) {  // an extended key: its scan code follows and is not text
+      ConsoleReadKey();
+      continue;
+    }
+    if (key == 8 || key == 127) {
+      if (!line.empty()) {
+        line.pop_back();
+        ConsoleWrite("\b \b");
+      }
+      continue;
+    }
+    if (key < 32 || line.size() >= 255) continue;
+    line += static_cast<char>(key);
+    ConsoleWrite(std::string_view(reinterpret_cast<const char*>(&key), 1));
+  }
+  ConsoleWriteLn("");
+  return line;
+}
+
+void ConsoleDelay(int ms) { idle::Sleep(ms); }
+
+// The PC speaker has no stand-in: tones are silent.
+void ConsoleSound(int) {}
+void ConsoleNoSound() {}
+
+void ScreenWriteAt(int col, int row, std::string_view text, int fg, int bg) {
+  C().screen.WriteAt(col, row, text, static_cast<uint8_t>((fg & 0x0F) | ((bg & 0x07) << 4)));
+}
+
+std::string ConsoleReadRow(int row) {
+  std::string cells;
+  for (int col = 1; col <= kScreenCols; ++col) {
+    const Cell& cell = C().screen.At(col, row);
+    cells += static_cast<char>(cell.ch);
+    cells += static_cast<char>(cell.attr);
+  }
+  return cells;
+}
+
+// The cursor is shown by the mirror at every refresh; nothing else to restore here.
+void RestoreCursor() {}
+
+ScreenModel& ConsoleScreen() { return C().screen; }
+
+void ConsoleInjectKeys(std::string_view keys) {
+  for (char k : keys) C().keys.push_back(static_cast<uint8_t>(k));
+}
+
+void ConsoleResetForTest() {
+  auto& c = C();
+  c.terminal.reset();
+  c.keys.clear();
+  c.screen = ScreenModel{};
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The local console of both programs: the sysop's screen and keyboard. The screen is
+// the in-memory model of screen.h; when the sysop has a terminal it is mirrored there
+// (code page 437 as Unicode, colours as ANSI colours, only what changed redrawn) and
+// keys come from it in raw mode, turned into the PC keyboard's codes: an ordinary key
+// as its byte, an extended key as 0 followed by its scan code. Without a terminal the
+// console is headless: the screen is kept, no keys arrive, nothing is written.
+// The console never writes to the caller's link.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+
+struct ConsoleOptions {
+  // Terminal for the console: "" chooses the process's own terminal when standard
+  // input and output are one and not the caller's link; "none" runs headless;
+  // anything else is a terminal device to open (another pty, to watch a node).
+  std::string terminal;
+  // Standard input and output carry the caller (the link is stdio): never use them.
+  bool stdioIsLink = false;
+};
+
+// Starts the console (raw mode and a full redraw when there is a terminal).
+void ConsoleStart(const ConsoleOptions& options);
+// Leaves the sysop's terminal as it was found: modes restored, cursor shown.
+void ConsoleStop();
+bool ConsoleHasTerminal();
+
+void ConsoleSetWindow(int x1, int y1, int x2, int y2);
+void ConsoleClear();
+void ConsoleClearEol();
+void ConsoleGotoXY(int col, int row);
+int ConsoleCursorX();
+int ConsoleCursorY();
+void ConsoleSetFg(int fg);
+void ConsoleSetBg(int bg);
+uint8_t ConsoleAttr();
+void ConsoleSetAttr(uint8_t attr);
+void ConsoleWrite(std::string_view text);
+void ConsoleWriteLn(std::string_view text);
+void ConsoleScrollUp();
+void ConsoleScrollDown();
+
+// Echoed line input of up to 255 characters; Backspace erases, Enter ends.
+std::string ConsoleReadLine();
+
+bool ConsoleKeyWaiting();
+// Waits for a key (blocking in poll, never spinning).
+uint8_t ConsoleReadKey();
+
+void ConsoleDelay(int ms);
+void ConsoleSound(int hz);
+void ConsoleNoSound();
+
+void ScreenWriteAt(int col, int row, std::string_view text, int fg, int bg);
+std::string ConsoleReadRow(int row);
+void RestoreCursor();
+
+// Draws what changed on the sysop's terminal (runs before every wait).
+void ConsoleRefresh();
+
+// The screen model itself, for tests and for the row reads of the chat.
+ScreenModel& ConsoleScreen();
+
+// Tests: queue keys as if typed on the local keyboard (0 + scan code for extended keys).
+void ConsoleInjectKeys(std::string_view keys);
+// Tests: a fresh headless console.
+void ConsoleResetForTest();

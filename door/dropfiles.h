@@ -1,0 +1,24 @@
+#pragma once
+// The two drop-file formats, as pure parsers: the file's lines in, the fields out.
+// Reading the file is the caller's business. A missing line reads as empty.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DropInfo {
+  int16_t ComPort = 0;  // as read (COM1 is 1); the start-up subtracts one
+  bool LocalOnly = true;
+  uint16_t BitRate = 0;
+  std::string UserName, FirstName, LastName, UserCity, UserPhone;
+  int16_t SecurityLevel = 0;
+  int16_t TimeLeftMinutes = 0;
+  uint8_t Graphics = 1;
+};
+
+DropInfo ParseDoorSys(const std::vector<std::string>& lines);
+DropInfo ParseDorinfo(const std::vector<std::string>& lines);
+
+// The lines of a text file with CR LF or LF line ends; empty when it cannot be opened
+// (`opened` tells which).
+std::vector<std::string> ReadTextLines(const std::string& path, bool* opened, size_t maxLines = 1000);

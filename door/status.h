@@ -1,0 +1,19 @@
+#pragma once
+// The sysop's status line on row 25 (local console only), the caller's time limit and
+// the sysop chat.
+
+#include <cstdint>
+
+struct TimeSpan {
+  int32_t hours = 0, minutes = 0, seconds = 0;
+};
+
+// Time from the earlier to the later time of day, across one midnight.
+TimeSpan TimeDiff(int laterHour, int laterMinute, int laterSecond, int earlierHour,
+                  int earlierMinute, int earlierSecond);
+int16_t MinutesUsed();
+int16_t TimeLeft();
+// Draws the fixed parts once, rewrites the minutes, ends the door when the time is up,
+// gives up a time slice.
+void DrawStatusLine();
+void SysopChat();

@@ -1,0 +1,3 @@
+#include "game/gamesession.h"
+
+GameSession Game;

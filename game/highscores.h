@@ -1,0 +1,4 @@
+#pragma once
+// The high-score table, page by page.
+
+void ShowHighScores();
