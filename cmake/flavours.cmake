@@ -28,6 +28,9 @@ function(brogh_flavour name os2)
   add_library(vorblan_lib_${name} STATIC ${editor_sources})
   target_compile_definitions(vorblan_lib_${name} PUBLIC BROGH_OS2=${os2})
   target_link_libraries(vorblan_lib_${name} PUBLIC brogh_wordfile brogh_text brogh_console brogh_platform)
+  # The editor draws the game's frame and logo rows (game/screens.cc); it calls none
+  # of the door runtime, whose code is linked only because those rows live beside it.
+  target_link_libraries(vorblan_lib_${name} PUBLIC brogh_game_${name})
   add_executable(vorblan_${name} ${CMAKE_SOURCE_DIR}/editor/main.cc)
   target_link_libraries(vorblan_${name} PRIVATE vorblan_lib_${name})
   set_target_properties(vorblan_${name} PROPERTIES

@@ -1,9 +1,11 @@
 #include "console/console.h"
 
 #include <deque>
+#include <mutex>
 
 #include "console/terminal.h"
 #include "platform/idle.h"
+#include "platform/programend.h"
 
 namespace {
 struct ConsoleData {
@@ -19,7 +21,16 @@ ConsoleData& C() {
 
 void PullKeys() {
   auto& c = C();
-  if (c.terminal) c.terminal->ReadKeys(c.keys);
+  if (!c.terminal) return;
+  c.terminal->ReadKeys(c.keys);
+  // A terminal that has gone away stops being watched, so no wait spins on it.
+  idle::Watch(idle::Source::Keyboard, c.terminal->KeyFd());
+}
+
+// The console had a terminal and it is gone: no local key can come any more.
+bool TerminalGone() {
+  auto& c = C();
+  return c.terminal && c.terminal->KeyFd() < 0;
 }
 }  // namespace
 
@@ -41,6 +52,10 @@ void ConsoleStop() {
 bool ConsoleHasTerminal() { return C().terminal != nullptr; }
 
 void ConsoleRefresh() {
+  // Waits run the refresh as a flush hook, and a status thread may wait too: one
+  // frame at a time keeps the mirror's idea of the terminal true.
+  static std::mutex drawing;
+  std::lock_guard<std::mutex> lock(drawing);
   auto& c = C();
   int beeps = c.screen.TakeBeeps();
   if (!c.terminal) return;
@@ -77,6 +92,8 @@ bool ConsoleKeyWaiting() {
 uint8_t ConsoleReadKey() {
   auto& c = C();
   while (!ConsoleKeyWaiting()) {
+    // Waiting on would hang the program for good (the sysop closed the window).
+    if (TerminalGone()) EndProgram(0);
     idle::WaitForInput(c.terminal ? c.terminal->KeyWaitTimeoutMs() : -1);
   }
   uint8_t key = c.keys.front();

@@ -1,5 +1,165 @@
-// Stand-in until the drop-file readers land.
+// The BBS's drop files. Both formats are plain text, one value per line; a line that
+// is missing reads as empty and a number that does not convert reads as 0.
 #include "door/dropfiles.h"
-DropInfo ParseDoorSys(const std::vector<std::string>&) { return {}; }
-DropInfo ParseDorinfo(const std::vector<std::string>&) { return {}; }
-std::vector<std::string> ReadTextLines(const std::string&, bool* opened, size_t) { if (opened) *opened = false; return {}; }
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "door/doorstate.h"
+#include "door/text.h"
+#include "platform/files.h"
+#include "platform/programend.h"
+
+namespace {
+
+// Line n (1-based) of the file, or empty when the file is shorter.
+const std::string& Line(const std::vector<std::string>& lines, size_t n) {
+  static const std::string empty;
+  return n <= lines.size() ? lines[n - 1] : empty;
+}
+
+// TextToInt's value, 0 when the text is not a number.
+int32_t Number(std::string_view text) { return TextToInt(text).value; }
+
+// DORINFO's numeric lines lose one leading blank and every trailing blank.
+std::string TrimDorinfoNumber(std::string text) {
+  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  return TrimRight(text);
+}
+
+// "COM1:" -> 1: the first three characters go, then the second remaining one (the
+// colon), so a one-digit port converts and COM10: and above do not.
+int16_t DoorSysComPort(std::string line) {
+  line.erase(0, std::min<size_t>(3, line.size()));
+  if (line.size() >= 2) line.erase(1, 1);
+  return static_cast<int16_t>(Number(line));
+}
+
+// "19200 BAUD,N,8,1" -> "19200": the text up to two places before "BAUD" (none
+// without it), less one leading blank.
+std::string DorinfoRateText(const std::string& line) {
+  std::string upper = UpperCase(line);
+  size_t baud = upper.find("BAUD");
+  std::string rate;
+  if (baud != std::string::npos && baud >= 2) rate = upper.substr(0, baud - 1);
+  if (!rate.empty() && rate[0] == ' ') rate.erase(0, 1);
+  return rate;
+}
+
+uint8_t DorinfoGraphics(int32_t value) {
+  switch (value) {
+    case 0: return 1;
+    case 1: return 3;
+    case 2: return 5;
+    default: return static_cast<uint8_t>(value);
+  }
+}
+
+}  // namespace
+
+DropInfo ParseDoorSys(const std::vector<std::string>& lines) {
+  DropInfo info;
+  info.ComPort = DoorSysComPort(Line(lines, 1));
+  info.LocalOnly = info.ComPort == 0;
+  info.BitRate = static_cast<uint16_t>(Number(Line(lines, 5)));
+
+  const std::string& name = Line(lines, 10);
+  info.UserName = name;
+  size_t blank = name.find(' ');
+  info.FirstName = UpperCase(name.substr(0, blank));
+  if (blank != std::string::npos) {
+    for (char c : name.substr(blank + 1))
+      if (c != ' ') info.LastName += c;  // further words run together
+    info.LastName = UpperCase(info.LastName);
+  }
+
+  info.UserCity = Line(lines, 11);
+  info.UserPhone = Line(lines, 12);
+  info.SecurityLevel = static_cast<int16_t>(Number(Line(lines, 15)));
+  int32_t minutes = Number(Line(lines, 19));
+  info.TimeLeftMinutes = static_cast<int16_t>(minutes > 999 ? 999 : minutes);
+  const std::string& graphics = Line(lines, 20);
+  info.Graphics = graphics == "GR" ? 3 : graphics == "RIP" ? 5 : 1;
+  return info;
+}
+
+DropInfo ParseDorinfo(const std::vector<std::string>& lines) {
+  DropInfo info;
+  info.LocalOnly = false;  // the file names a caller unless its lines say local
+
+  const std::string& port = Line(lines, 4);
+  info.ComPort = port.size() >= 4 ? static_cast<int16_t>(Number(port.substr(3, 1))) : 0;
+  if (info.ComPort == 0) info.LocalOnly = true;
+
+  std::string rate = DorinfoRateText(Line(lines, 5));
+  info.BitRate = static_cast<uint16_t>(Number(rate));
+  if (rate == "LOCA" || rate == "LOCAL" || info.BitRate == 0) info.LocalOnly = true;
+
+  info.FirstName = Line(lines, 7);
+  info.LastName = Line(lines, 8);
+  info.UserCity = Line(lines, 9);
+  info.Graphics = DorinfoGraphics(Number(TrimDorinfoNumber(Line(lines, 10))));
+  info.SecurityLevel = static_cast<int16_t>(Number(TrimDorinfoNumber(Line(lines, 11))));
+  info.TimeLeftMinutes = static_cast<int16_t>(Number(TrimDorinfoNumber(Line(lines, 12))));
+
+  info.UserName = info.LastName.empty() ? info.FirstName : info.FirstName + " " + info.LastName;
+  info.UserName = Cut255(info.UserName);
+  info.FirstName = UpperCase(info.FirstName);
+  info.LastName = UpperCase(info.LastName);
+  return info;
+}
+
+// Lines end in LF or CR LF; a Ctrl-Z ends the text as it does in a DOS text file;
+// a line longer than a text holds is cut.
+std::vector<std::string> ReadTextLines(const std::string& path, bool* opened, size_t maxLines) {
+  std::vector<std::string> lines;
+  if (opened) *opened = false;
+  int fd = open(ResolveFileName(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return lines;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return lines;
+  }
+  if (opened) *opened = true;
+
+  std::string line;
+  bool inLine = false, ended = false;
+  char buf[4096];
+  while (!ended && lines.size() < maxLines) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int saved = errno;
+      close(fd);
+      FailFileError(saved);
+    }
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n && lines.size() < maxLines; ++i) {
+      char c = buf[i];
+      if (c == 26) {
+        ended = true;
+        break;
+      }
+      if (c == '\n') {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(Cut255(std::move(line)));
+        line.clear();
+        inLine = false;
+      } else {
+        if (line.size() <= 255) line += c;  // room for a CR after the 255th character
+        inLine = true;
+      }
+    }
+  }
+  close(fd);
+  if (inLine && lines.size() < maxLines) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(Cut255(std::move(line)));
+  }
+  return lines;
+}

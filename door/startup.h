@@ -2,6 +2,7 @@
 // Door start-up: the configuration file (lines 1-4), the command line, the drop file
 // (DOOR.SYS or DORINFOn.DEF) or the local name prompt, the link and the local screen.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,14 @@ void DoorInit(const std::vector<std::string>& args);
 void ReadDoorConfig(const std::vector<std::string>& args);
 void ParseCommandLine(const std::vector<std::string>& args);
 void ReadDropFile(const std::vector<std::string>& args);
+// DropPath + "DOOR.SYS" / "DORINFOn.DEF" (found under any case) into the door state.
+void ReadDoorSys();
+void ReadDorinfo();
 void LocalLogin(const std::vector<std::string>& args);
+
+// The rate of the /B switch, 0 when none was given. It overrides the drop file's rate
+// for the link: the sysop asked for the port to be locked at it.
+uint16_t LockedBitRate();
+
 // Local error report: light red, the message, a two-tone signal, exit code 1.
 [[noreturn]] void FatalError(const std::string& message);

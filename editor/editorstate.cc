@@ -1,1 +1,3 @@
-// Stand-in until the editor lands.
+#include "editor/editorstate.h"
+
+EditorState Editor;

@@ -1,5 +1,7 @@
 // brogh: Quib's Hangman, a BBS door.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,13 +11,24 @@
 #include "door/linkconfig.h"
 #include "game/mainprogram.h"
 
+namespace {
+
+// The help goes to standard output before the door starts: no drop file is read and
+// the link is not touched. On a terminal the screen is cleared first, as the DOS
+// door did; piped help is the plain nine lines.
+int ShowHelp() {
+  if (isatty(STDOUT_FILENO)) std::fputs("\x1b[H\x1b[2J", stdout);
+  std::string help = HelpText();
+  std::fwrite(help.data(), 1, help.size(), stdout);
+  std::fflush(stdout);
+  return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (IsHelpRequest(args)) {
-    std::string help = HelpText();
-    std::fwrite(help.data(), 1, help.size(), stdout);
-    return 1;
-  }
+  if (IsHelpRequest(args)) return ShowHelp();
   const char* terminal = std::getenv("BROGH_CONSOLE");
   ConsoleOptions options{terminal ? terminal : "", LinkUsesStdio()};
   return RunProgram(options, [&] { return GameMain(args); });

@@ -53,6 +53,12 @@ bool WordFile::OpenExisting(const std::string& name) {
   return fd_ >= 0;
 }
 
+bool WordFile::OpenForReading(const std::string& name) {
+  Close();
+  fd_ = open(ResolveFileName(name).c_str(), O_RDONLY | O_CLOEXEC);
+  return fd_ >= 0;
+}
+
 void WordFile::Create(const std::string& name) {
   Close();
   fd_ = open(ResolveFileName(name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

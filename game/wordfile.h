@@ -34,6 +34,8 @@ class WordFile {
 
   // Opens an existing file for reading and writing; false when it is missing.
   bool OpenExisting(const std::string& name = kWordFileName);
+  // Opens an existing file for reading only (a listing); false when it is missing.
+  bool OpenForReading(const std::string& name = kWordFileName);
   // Creates the file empty (emptying an existing one).
   void Create(const std::string& name = kWordFileName);
   bool IsOpen() const { return fd_ >= 0; }

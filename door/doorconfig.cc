@@ -1,0 +1,96 @@
+// The door's part of the configuration file (lines 1-4) and the door switches of the
+// command line. The game reads its own lines of the same file later.
+#include <cctype>
+
+#include "console/console.h"
+#include "door/doorstate.h"
+#include "door/dropfiles.h"
+#include "door/startup.h"
+#include "door/text.h"
+#include "platform/programend.h"
+
+namespace {
+
+constexpr size_t kDoorConfigLines = 4;
+uint16_t lockedBitRate = 0;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// A configuration error: light red, a beep, two lines, time to read them, exit code 1.
+[[noreturn]] void ConfigError(const std::string& first, const std::string& second) {
+  ConsoleSetFg(12);
+  ConsoleWrite("\a");
+  ConsoleWriteLn(first);
+  ConsoleWriteLn(second);
+  ConsoleDelay(2000);
+  EndProgram(1);
+}
+
+uint8_t DropTypeFor(const std::string& line) {
+  std::string type = UpperCase(TrimBoth(line));
+  if (type == "LOCAL") return 1;
+  if (type == "DOOR.SYS") return 2;
+  if (type == "DORINFO.DEF") return 3;
+  ConfigError("The Drop file type you specified, " + Quoted(type) + ", is not valid!",
+              "Valid types are: LOCAL, DOOR.SYS and DORINFO.DEF.");
+}
+
+int32_t ConfigRateFor(const std::string& line) {
+  std::string rate = TrimBoth(line);
+  for (const char* valid : {"0", "2400", "4800", "9600", "19200", "38400", "57600", "115200"})
+    if (rate == valid) return TextToInt(rate).value;
+  // The message names the file, not the bad value.
+  ConfigError("BPS Rate in config file, " + Quoted(Door.ConfigFileName) + ", is not valid!",
+              "Valid rates are: 2400, 4800, 9600, 19200, 38400, 57600, and 115200.");
+}
+
+// "/D" path: the path keeps its case (Linux paths are case-sensitive) and ends in "/".
+std::string DropPathFrom(const std::string& path) {
+  if (!path.empty() && path.back() == '/') return Cut255(path);
+  return Cut255(path + "/");
+}
+
+}  // namespace
+
+uint16_t LockedBitRate() { return lockedBitRate; }
+
+void ReadDoorConfig(const std::vector<std::string>& args) {
+  Door.LocalFirstName.clear();
+  Door.LocalLastName.clear();
+  Door.BbsName.clear();
+  Door.DropType = 1;
+  Door.ConfigBitRate = 0;
+
+  bool opened = false;
+  std::vector<std::string> lines = ReadTextLines(Door.ConfigFileName, &opened, kDoorConfigLines);
+  if (!opened) FatalError("HEY! Can't Load " + Quoted(Door.ConfigFileName) + ", which is the Config File!");
+  lines.resize(kDoorConfigLines);  // a missing line reads as empty
+
+  Door.BbsName = TrimBoth(lines[0]);
+  std::string name = TrimBoth(lines[1]);
+  Door.LocalFirstName = SplitAt(' ', name);
+  Door.LocalLastName = name;
+  Door.DropType = DropTypeFor(lines[2]);
+  Door.ConfigBitRate = ConfigRateFor(lines[3]);
+  ParseCommandLine(args);
+}
+
+// A switch is "/" and a letter, the value follows. Switch letters count in either case.
+void ParseCommandLine(const std::vector<std::string>& args) {
+  lockedBitRate = 0;
+  for (const std::string& arg : args) {
+    if (arg.size() < 2 || arg[0] != '/') continue;
+    std::string value = arg.substr(2);
+    switch (std::toupper(static_cast<unsigned char>(arg[1]))) {
+      case 'B': {
+        TextNumber rate = TextToInt(value);
+        lockedBitRate = rate.value > 0 ? static_cast<uint16_t>(rate.value) : 0;
+        break;
+      }
+      case 'D': Door.DropPath = DropPathFrom(value); break;
+      case 'L': Door.DropType = 1; break;
+      case 'N': Door.NodeNumber = static_cast<uint8_t>(TextToInt(UpperCase(value)).value); break;
+      default: break;
+    }
+  }
+}

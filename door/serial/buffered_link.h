@@ -1,0 +1,79 @@
+#pragma once
+// The caller's link over a channel, working as a FOSSIL driver's queues do.
+//
+// Output: Send appends to a transmit queue, which goes out in big writes: when it
+// grows past kSendThreshold, before every wait or sleep (an idle flush hook), on
+// Flush and at Close. Bytes never change order. When the caller stops reading, a
+// write waits for room at most stallMs without progress; then the caller counts as
+// gone (carrier lost) and the queue is dropped, so the door can never hang on a dead
+// connection.
+//
+// Input: CharReady and ReadChar never block. CharReady reads what has arrived into
+// the receive queue (at most kInputCap unread bytes; a flood beyond that is dropped),
+// through the telnet layer on a telnet socket and the CR filter on every channel.
+//
+// Carrier: false after a hang-up signal, after DTR was dropped on a channel without
+// modem lines, and once the line reports the caller gone (DCD low, the other side
+// closed, a read or write failed) and every byte the caller sent has been read.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "door/serial.h"
+#include "door/serial/channel.h"
+#include "door/serial/cr_filter.h"
+#include "door/serial/telnet_codec.h"
+
+namespace serial {
+
+inline constexpr int kDefaultStallMs = 30000;
+
+struct LinkSettings {
+  ChannelRequest channel;
+  int stallMs = kDefaultStallMs;
+};
+
+class BufferedLink : public SerialLink {
+ public:
+  static constexpr size_t kSendThreshold = 32 * 1024;
+  static constexpr size_t kInputCap = 64 * 1024;
+
+  explicit BufferedLink(LinkSettings settings);
+  ~BufferedLink() override;
+
+  bool Open() override;
+  void Send(std::string_view bytes) override;
+  bool CharReady() override;
+  uint8_t ReadChar() override;
+  bool Carrier() override;
+  void SetDtr(bool on) override;
+  void Flush() override;
+  void Purge() override;
+  void Close() override;
+  int WaitFd() const override;
+
+  // Writes out the transmit queue (what the idle flush hook calls).
+  void SendQueued();
+
+ private:
+  void Pull();
+  void Take(std::string_view received);
+  void Lost();
+  bool WaitWritable(int64_t deadline);
+  bool InputWaiting() const { return inPos_ < in_.size(); }
+
+  LinkSettings settings_;
+  std::unique_ptr<Channel> channel_;
+  std::unique_ptr<TelnetCodec> telnet_;
+  std::optional<CrFilter> crFilter_;
+  std::string out_;
+  std::string in_;
+  size_t inPos_ = 0;
+  std::string decoded_, filtered_;  // scratch of Take
+  bool gone_ = false;
+  bool sending_ = false;
+};
+
+}  // namespace serial

@@ -1,0 +1,43 @@
+#pragma once
+// Descriptor helpers shared by the channel backends: nonblocking reads and writes
+// that tell "nothing now" from "the other side is gone", the hang-up test, and a
+// nonblocking descriptor of the door's own for a file the BBS handed over.
+
+#include <cstddef>
+
+#include "door/serial/channel.h"
+
+namespace serial {
+
+// read()/write() on a nonblocking descriptor.
+Io ReadNow(int fd, char* buffer, size_t size);
+Io WriteNow(int fd, const char* bytes, size_t size);
+
+// True when poll reports that the other side hung up (or the descriptor failed) and
+// no byte it sent is left to read: the caller's last keys still count.
+bool HungUpAndDrained(int fd);
+
+bool DescriptorOpen(int fd);
+
+// A nonblocking descriptor for the file `fd` refers to. It is a fresh open of the
+// same file where Linux allows it, so that the BBS's own descriptor keeps its flags;
+// otherwise fd itself in nonblocking mode, its flags put back by Release.
+class NonBlockingFd {
+ public:
+  NonBlockingFd() = default;
+  NonBlockingFd(const NonBlockingFd&) = delete;
+  NonBlockingFd& operator=(const NonBlockingFd&) = delete;
+  ~NonBlockingFd() { Release(); }
+
+  // Opens with the access mode (read, write or both) that fd has.
+  bool Attach(int fd);
+  int Get() const { return fd_; }
+  void Release();
+
+ private:
+  int fd_ = -1;
+  bool own_ = false;
+  int restoreFlags_ = -1;
+};
+
+}  // namespace serial

@@ -1,0 +1,28 @@
+#pragma once
+// A serial port's line for the run: raw 8N1 at the rate asked for. The driver
+// ignores the modem lines (the door reads DCD itself), and closing the port does not
+// hang up the modem; hardware flow control stays as the sysop set it. Leave puts the
+// settings found back, except that the port is still not hung up on its last close:
+// the door leaves, the caller stays with the BBS.
+
+#include <termios.h>
+
+namespace serial {
+
+class SerialLineMode {
+ public:
+  SerialLineMode() = default;
+  SerialLineMode(const SerialLineMode&) = delete;
+  SerialLineMode& operator=(const SerialLineMode&) = delete;
+  ~SerialLineMode() { Leave(); }
+
+  // speed B0 keeps the rate the port has. False when fd is not a terminal.
+  bool Enter(int fd, speed_t speed);
+  void Leave();
+
+ private:
+  int fd_ = -1;
+  termios saved_{};
+};
+
+}  // namespace serial

@@ -1,0 +1,16 @@
+#pragma once
+// vorblan's start, menu and end.
+
+// The whole run: the start-up check, then the menu until the sysop quits. Returns the
+// exit code, 0.
+int EditorMain();
+
+// Removes a TEMP.$$$ left by an interrupted rewrite and draws the frame; without a
+// word file it shows why on the top line and asks the run to end.
+void CheckDataFile();
+
+// Draws the menu, takes one choice and runs it.
+void EditorMenu();
+
+// Esc at the menu: ends the run with a cleared full screen.
+void QuitEditor();
