@@ -128,9 +128,13 @@ void Measure(const std::string& flavour, int seconds) {
   if (ok) Send(door, "\r");
   ok = ok && Expect(door, "continue");
   if (ok) Send(door, "\r");
-  ok = ok && Expect(door, "selection");
+  ok = ok && Expect(door, "election");
   if (!ok) {
-    std::printf("%-4s could not reach the main menu\n", flavour.c_str());
+    std::string tail = door.output.substr(door.output.size() > 400 ? door.output.size() - 400 : 0);
+    for (char& c : tail)
+      if (c == '\x1b') c = '^';
+    std::printf("%-4s could not reach the main menu; last output: %s\n", flavour.c_str(),
+                tail.c_str());
     Stop(door);
     return;
   }
@@ -147,7 +151,7 @@ void Measure(const std::string& flavour, int seconds) {
 
   auto pressed = Clock::now();
   Send(door, "i");
-  bool reacted = Expect(door, "Internet");
+  bool reacted = Expect(door, "nternet");
   double latencyMs = MsSince(pressed);
 
   std::printf("%-4s idle at the menu: %5.2f %% of a core over %.1f s", flavour.c_str(), percent,

@@ -14,7 +14,7 @@ function(brogh_flavour name os2)
   target_link_libraries(brogh_door_${name} PUBLIC brogh_text brogh_console brogh_platform PkgConfig::TELNET)
 
   file(GLOB game_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cc)
-  list(FILTER game_sources EXCLUDE REGEX ".*/game/(main|wordfile)\\.cc$")
+  list(FILTER game_sources EXCLUDE REGEX ".*/game/(main|wordfile|artwork)\\.cc$")
   add_library(brogh_game_${name} STATIC ${game_sources})
   target_link_libraries(brogh_game_${name} PUBLIC brogh_door_${name} brogh_wordfile)
 
@@ -28,9 +28,6 @@ function(brogh_flavour name os2)
   add_library(vorblan_lib_${name} STATIC ${editor_sources})
   target_compile_definitions(vorblan_lib_${name} PUBLIC BROGH_OS2=${os2})
   target_link_libraries(vorblan_lib_${name} PUBLIC brogh_wordfile brogh_text brogh_console brogh_platform)
-  # The editor draws the game's frame and logo rows (game/screens.cc); it calls none
-  # of the door runtime, whose code is linked only because those rows live beside it.
-  target_link_libraries(vorblan_lib_${name} PUBLIC brogh_game_${name})
   add_executable(vorblan_${name} ${CMAKE_SOURCE_DIR}/editor/main.cc)
   target_link_libraries(vorblan_${name} PRIVATE vorblan_lib_${name})
   set_target_properties(vorblan_${name} PROPERTIES

@@ -11,8 +11,15 @@ int Index(int col, int row) { return (row - 1) * kScreenCols + (col - 1); }
 
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
+// The ANSI colour of a PC colour: the PC counts blue, green, cyan, red; ANSI red,
+// green, yellow, blue.
+int AnsiColour(int pc) {
+  static constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return ansi[pc & 7];
+}
+
 // SGR parameter of a PC colour: 0-7 plain, 8-15 the bright (aixterm) range.
-int ForegroundSgr(int fg) { return fg < 8 ? 30 + fg : 90 + fg - 8; }
+int ForegroundSgr(int fg) { return fg < 8 ? 30 + AnsiColour(fg) : 90 + AnsiColour(fg - 8); }
 }  // namespace
 
 void Renderer::SetViewport(int cols, int rows) {
@@ -49,7 +56,7 @@ void Renderer::SetPen(std::string& out, uint8_t attr) {
   if (reset) params += "0;";
   if (blink && (reset || (pen_ & 0x80) == 0)) params += "5;";
   if (reset || (pen_ & 0x0F) != fg) params += std::to_string(ForegroundSgr(fg)) + ";";
-  if (reset || ((pen_ >> 4) & 0x07) != bg) params += std::to_string(40 + bg) + ";";
+  if (reset || ((pen_ >> 4) & 0x07) != bg) params += std::to_string(40 + AnsiColour(bg)) + ";";
   params.pop_back();
   out += params;
   out += 'm';

@@ -13,8 +13,6 @@
 #include "platform/programend.h"
 
 namespace {
-constexpr uint8_t kEnter = 13;
-
 constexpr const char* kNumberPrompt =
     "|12Edit this word? |12(|04Y|12) |15Yes |12(|04n|12) |15No |12(|04d|12) |15Delete";
 constexpr const char* kWalkPrompt =

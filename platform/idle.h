@@ -26,7 +26,7 @@ void Sleep(int ms);
 // Gives up the rest of the current time slice of kSliceMs: blocks until the slice
 // that began at the previous call ends, or until input arrives. A loop that calls it
 // runs at most about 1000 / kSliceMs times a second.
-inline constexpr int kSliceMs = 10;
+inline constexpr int kSliceMs = 25;
 void GiveTimeSlice();
 
 // After a wait woke for a termination signal: ends the program (exit code 128 + signal)

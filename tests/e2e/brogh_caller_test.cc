@@ -134,7 +134,7 @@ TEST_P(BroghCaller, SeesWhatTheSysopSeesAndLeavesCleanly) {
   caller->Drain();
   // The caller's colours are reset after the farewell.
   const std::string& sent = caller->Transcript();
-  EXPECT_GT(sent.rfind("\x1b[0m"), sent.rfind("Reloading"));
+  EXPECT_GT(sent.rfind("\x1b[0m"), sent.rfind("eloading"));
   if (callerPty) {
     EXPECT_TRUE(callerPty->ModesRestored());
   } else {

@@ -22,7 +22,7 @@ uint8_t Attr(int fg, int bg) { return static_cast<uint8_t>(fg | (bg << 4)); }
     for (int col = 1; col <= cols; ++col) {
       const Cell& cell = model.At(col, row);
       char32_t want = cp437::ToUnicode(cell.ch);
-      int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
+      int fg = PaletteIndex(cell.attr & 0x0F), bg = PaletteIndex((cell.attr >> 4) & 0x07);
       bool blink = (cell.attr & 0x80) != 0;
       if (term.Char(col, row) != want || term.Fg(col, row) != fg || term.Bg(col, row) != bg ||
           term.Blink(col, row) != blink) {
@@ -212,3 +212,16 @@ TEST(ConsoleRenderer, InvalidateRedrawsATerminalThatWasDisturbed) {
 }
 
 }  // namespace
+
+TEST(ConsoleRenderer, PcColoursShowAsTheirAnsiColours) {
+  ScreenModel model;
+  model.WriteAt(1, 1, "R", Attr(4, 1));   // red on blue
+  model.WriteAt(2, 1, "Y", Attr(14, 6));  // yellow on brown
+  Renderer renderer;
+  VtermScreen term(kScreenCols, kScreenRows);
+  term.Feed(renderer.Render(model));
+  EXPECT_EQ(term.Fg(1, 1), 1);   // ANSI red
+  EXPECT_EQ(term.Bg(1, 1), 4);   // ANSI blue
+  EXPECT_EQ(term.Fg(2, 1), 11);  // bright yellow
+  EXPECT_EQ(term.Bg(2, 1), 3);   // ANSI yellow (the PC's brown)
+}

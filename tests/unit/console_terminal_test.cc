@@ -87,7 +87,7 @@ TEST_F(ConsoleTerminalTest, RunsInRawModeAndLeavesTheTerminalAsFound) {
   VtermScreen term(80, 30);
   term.Feed(out);
   EXPECT_EQ(term.Char(3, 2), U'H');
-  EXPECT_EQ(term.Fg(3, 2), 14);
+  EXPECT_EQ(term.Fg(3, 2), PaletteIndex(14));
   EXPECT_TRUE(term.CursorVisible());
   EXPECT_EQ(term.CursorRow(), 26) << "the shell goes on below the last screen";
   EXPECT_EQ(term.CursorCol(), 1);
@@ -160,7 +160,7 @@ TEST_F(ConsoleTerminalTest, ATerminalNobodyReadsNeverHoldsTheProgram) {
   term.Feed(out);
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(term.Char(80, row), U'\u2591' + static_cast<char32_t>(299 % 3)) << row;
-    EXPECT_EQ(term.Fg(1, row), 299 % 128 & 0x0F) << row;
+    EXPECT_EQ(term.Fg(1, row), PaletteIndex(299 % 128 & 0x0F)) << row;
   }
 }
 

@@ -8,6 +8,13 @@
 #include <cstdint>
 #include <string_view>
 
+// The terminal's palette index of a PC colour: the PC's order is blue, green, cyan,
+// red, ANSI's red, green, yellow, blue; 8-15 are the bright half of the palette.
+inline int PaletteIndex(int pc) {
+  static constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return (pc & 8) + ansi[pc & 7];
+}
+
 class VtermScreen {
  public:
   VtermScreen(int cols, int rows) : vt_(vterm_new(rows, cols)) {

@@ -126,11 +126,17 @@ TEST_F(DoorStartup, LocalModeTypedNameAndOneWordDefault) {
 }
 
 TEST_F(DoorStartup, LocalModeTakesTheNodeFromTheFirstArgument) {
-  Config("LOCAL");
-  ConsoleInjectKeys("\r");
-  DoorInit({"4"});
-  EXPECT_EQ(Door.NodeNumber, 4);
-  EXPECT_EQ(Row(25).substr(0, 8), " Node #4");
+  struct Case {
+    std::vector<std::string> args;
+    int node;
+  } cases[] = {{{"4"}, 4}, {{"/N7"}, 7}, {{"0", "/N5"}, 5}, {{"x", "/N5"}, 5}, {{"260"}, 4}, {{"/N0"}, 1}};
+  for (const auto& c : cases) {
+    Config("LOCAL");
+    ConsoleInjectKeys("\r");
+    DoorInit(c.args);
+    EXPECT_EQ(Door.NodeNumber, c.node) << c.args[0];
+    EXPECT_EQ(Row(25).substr(0, 8), " Node #" + std::to_string(c.node)) << c.args[0];
+  }
 }
 
 TEST_F(DoorStartup, DoorSysOnComZeroRunsLocallyWithoutAPrompt) {
