@@ -47,9 +47,10 @@ bool TtyTerminal::Start() {
 
 TtyTerminal::~TtyTerminal() {
   if (started_ && !gone_ && (!behind_ || Writable(250))) {
-    // Default colours, autowrap back on, the cursor on a fresh line below the picture
-    // (the last screen stays readable after the program), the cursor shown.
-    std::string end = "\x1b[0m\x1b[?7h\x1b[" + std::to_string(rows_) + "H\r\n\x1b[?25h";
+    // Default colours, autowrap back on, the cursor on the line after the program's
+    // own cursor, shown. Nothing scrolls, so the last screen (the farewell, a hang-up
+    // or error message) stays readable after the program.
+    std::string end = "\x1b[0m\x1b[?7h\r\n\x1b[?25h";
     behind_ = false;
     Write(end);
   }

@@ -89,11 +89,11 @@ TEST_F(ConsoleTerminalTest, RunsInRawModeAndLeavesTheTerminalAsFound) {
   EXPECT_EQ(term.Char(3, 2), U'H');
   EXPECT_EQ(term.Fg(3, 2), PaletteIndex(14));
   EXPECT_TRUE(term.CursorVisible());
-  EXPECT_EQ(term.CursorRow(), 26) << "the shell goes on below the last screen";
+  EXPECT_EQ(term.CursorRow(), 3) << "the shell goes on below the program's cursor, nothing scrolled";
   EXPECT_EQ(term.CursorCol(), 1);
   term.Feed("after" + std::string(80, '.'));
-  EXPECT_EQ(term.Fg(1, 26), -1) << "colours back to the terminal's own";
-  EXPECT_EQ(term.Char(1, 27), U'.') << "autowrap back on";
+  EXPECT_EQ(term.Fg(1, 3), -1) << "colours back to the terminal's own";
+  EXPECT_EQ(term.Char(1, 4), U'.') << "autowrap back on";
 }
 
 TEST_F(ConsoleTerminalTest, KeysArriveAsPcKeyCodes) {
