@@ -20,11 +20,12 @@ constexpr int32_t kSecondsPerDay = 86400;
 
 // The DOS door polled without pause and refreshed the status line every 1000 polls,
 // about once a second on the machines it ran on. Here a pass that finds no key blocks
-// for one time slice instead, and stands for the polls such a machine made in that
-// time: 1000 a second over a slice of kSliceMs gives kSliceMs polls. So the count
-// still reaches 1000 about once a second while the door waits.
-constexpr int kPollsPerBlockedPass = 1000 * idle::kSliceMs / 1000;
+// for one time slice instead, and counts as the polls such a machine made in that
+// time, so the status line is still refreshed about once a second while the door
+// waits (a blocked pass takes kSliceMs, about 100 of them a second).
 constexpr int kRefreshEveryPolls = 1000;
+constexpr int kDosPollsPerSecond = 1000;
+constexpr int kPollsPerBlockedPass = kDosPollsPerSecond * idle::kSliceMs / 1000;
 
 // The caller is gone: the link lost its carrier (a hang-up signal drops it too), or,
 // in local mode, the sysop's terminal hung up. Either ends the run.

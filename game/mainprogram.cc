@@ -91,7 +91,8 @@ int GameMain(const std::vector<std::string>& args) {
   Game.QuitRequested = false;
   ReadGameConfig();
   AskAnsi();
-  DoorClearScreen();
+  // A caller who answered No has the farewell on screen: keep it there.
+  if (!Game.QuitRequested) DoorClearScreen();
   if (!Game.QuitRequested) ShowTitle();
   if (!Game.QuitRequested) PressEnter();
   if (!Game.QuitRequested) LoadPlayerRecord();

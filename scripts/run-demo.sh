@@ -22,6 +22,8 @@ if [[ ${1:-} == --reset ]]; then
   rm -f demo-run/scores.dat
 fi
 
+scripts/install-deps.sh
+
 if [[ ! -f build/CMakeCache.txt ]]; then
   cmake -S . -B build -G Ninja
 fi

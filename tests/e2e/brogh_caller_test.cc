@@ -125,6 +125,8 @@ TEST_P(BroghCaller, SeesWhatTheSysopSeesAndLeavesCleanly) {
   EXPECT_EQ(caller->Colours(30, 9), (CellColours{4, 0}));
   // The status line is the sysop's alone.
   EXPECT_EQ(sysop->Text(12, 25, 11), "Jane Caller");
+  EXPECT_EQ(sysop->Text(62, 25, 10), "Time Left:");
+  EXPECT_EQ(sysop->Text(73, 25, 7), "60 mins");
   EXPECT_FALSE(caller->Contains("ALT-C to Chat"));
 
   caller->SendKeys("q");
@@ -171,6 +173,54 @@ INSTANTIATE_TEST_SUITE_P(
                       CallerCase{kDos, Link::Socket}, CallerCase{kOs2, Link::Socket},
                       CallerCase{kDos, Link::LinkOverride}, CallerCase{kOs2, Link::LinkOverride}),
     CallerCaseName);
+
+// The sysop's hot keys, typed on the sysop's terminal as Alt+letter.
+class BroghHotKeys : public BroghCaller {};
+
+TEST_P(BroghHotKeys, SysopChatsWithTheCaller) {
+  Start();
+  ASSERT_TRUE(CallerReachesMenu());
+  sysop->SendKeys(AltKey('c'));
+  ASSERT_TRUE(Shows(*caller, "You are now in CHAT, ALT-C quits"));
+  ASSERT_TRUE(Shows(*sysop, "You are now in CHAT, ALT-C quits"));
+  caller->SendKeys("hi there\r");
+  ASSERT_TRUE(Shows(*sysop, "hi there"));
+  sysop->SendKeys("sysop here");
+  ASSERT_TRUE(Shows(*caller, "sysop here"));
+  // The caller's typing in light red, the sysop's in light blue, on both screens.
+  for (Channel* screen : {caller, static_cast<Channel*>(sysop.get())}) {
+    auto theirs = screen->Find("hi there");
+    auto mine = screen->Find("sysop here");
+    ASSERT_TRUE(theirs && mine) << screen->Dump();
+    EXPECT_EQ(screen->Colours(theirs->col, theirs->row), (CellColours{12, 0}));
+    EXPECT_EQ(screen->Colours(mine->col, mine->row), (CellColours{9, 0}));
+  }
+  sysop->SendKeys(AltKey('c'));
+  ASSERT_TRUE(Shows(*caller, "Chat with ya later.."));
+  // The menu's key wait goes on.
+  caller->SendKeys("q");
+  ASSERT_TRUE(Shows(*caller, "Reloading Quib's Test BBS ......"));
+  EXPECT_EQ(sysop->WaitForExit(), 0);
+}
+
+TEST_P(BroghHotKeys, SysopHangsUpTheCaller) {
+  Start();
+  ASSERT_TRUE(CallerReachesMenu());
+  sysop->SendKeys(AltKey('h'));
+  ASSERT_TRUE(Shows(*sysop, "User Hung up!  Returning to BBS!"));
+  EXPECT_EQ(sysop->WaitForExit(), 0);
+  EXPECT_TRUE(sysop->TerminalModesRestored()) << sysop->ModesReport();
+  if (callerSocket) {
+    EXPECT_TRUE(caller->WaitUntil([&] { return caller->Ended(); }));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, BroghHotKeys,
+                         ::testing::Values(CallerCase{kDos, Link::SerialPty},
+                                           CallerCase{kOs2, Link::SerialPty},
+                                           CallerCase{kDos, Link::Socket},
+                                           CallerCase{kOs2, Link::Socket}),
+                         CallerCaseName);
 
 // An idle caller is sent away after five minutes, on both screens (clock 60x faster).
 class BroghIdleCaller : public BroghCaller {};

@@ -273,7 +273,8 @@ TEST_P(BroghFlavoured, HighScoresTwoPages) {
   EXPECT_EQ(s.Colours(38, 7), (CellColours{9, 0}));
   EXPECT_EQ(s.Colours(50, 7), (CellColours{11, 0}));
   EXPECT_EQ(s.Colours(62, 7), (CellColours{14, 0}));
-  EXPECT_FALSE(s.Contains("Test Sysop"));  // the caller's own zero score is not listed
+  for (int row = 1; row <= 24; ++row)  // the caller's own zero score is not listed (row 25 is the status line)
+    EXPECT_EQ(s.Text(1, row, 80).find("Test Sysop"), std::string::npos) << row;
 
   s.SendKeys("x");  // ignored at the pause
   s.SendKeys("n");
