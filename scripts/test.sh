@@ -10,6 +10,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
+# Build folders: build/ and build-san/ unless BROGH_BUILD_PREFIX names others.
+prefix=${BROGH_BUILD_PREFIX:-build}
 
 build_and_test() {
   local dir=$1
@@ -19,5 +21,5 @@ build_and_test() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-build_and_test build
-UBSAN_OPTIONS=print_stacktrace=1 build_and_test build-san -DBROGH_SANITIZE=ON
+build_and_test "$prefix"
+UBSAN_OPTIONS=print_stacktrace=1 build_and_test "$prefix-san" -DBROGH_SANITIZE=ON

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 #include "tests/e2e/door_run.h"
 
@@ -158,6 +158,28 @@ const AddCase kAdds[] = {
      {"Test Sysop Added word: OWL", "With a hint of: Hoots"}},
 };
 
+// "Thu Dec 25 1997 09:05:00": weekday, month, day without a leading zero, year,
+// and the time in two-digit fields.
+bool IsLogStamp(std::string_view stamp) {
+  static constexpr std::string_view kDays = "Sun Mon Tue Wed Thu Fri Sat ";
+  static constexpr std::string_view kMonths = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec ";
+  auto digits = [](std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (stamp.size() < 23 || kDays.find(stamp.substr(0, 4)) % 4 != 0 ||
+      kMonths.find(stamp.substr(4, 4)) % 4 != 0)
+    return false;
+  std::string_view rest = stamp.substr(8);  // "25 1997 09:05:00"
+  size_t blank = rest.find(' ');
+  if (blank == std::string_view::npos || blank > 2 || !digits(rest.substr(0, blank)) ||
+      rest[0] == '0')
+    return false;
+  std::string_view tail = rest.substr(blank + 1);  // "1997 09:05:00"
+  return tail.size() == 13 && digits(tail.substr(0, 4)) && tail[4] == ' ' &&
+         digits(tail.substr(5, 2)) && tail[7] == ':' && digits(tail.substr(8, 2)) &&
+         tail[10] == ':' && digits(tail.substr(11, 2));
+}
+
 class BroghAddWord : public BroghGame,
                      public ::testing::WithParamInterface<std::tuple<Flavour, int>> {};
 
@@ -211,14 +233,12 @@ TEST_P(BroghAddWord, DialogueSavesAndLogs) {
   EXPECT_EQ(got[0], "\r");
   EXPECT_EQ(got[1], std::string(31, ' ') + "Quib's Hangman v1.3\r");
   EXPECT_EQ(got[2], "\r");
-  const std::string stamp =
-      "(Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
-      "[1-9][0-9]? [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} - ";
   for (size_t i = 0; i < 2; ++i) {
-    std::string escaped = std::regex_replace(add.logLines[i], std::regex(R"([|.^$()\[\]*+?])"),
-                                             R"(\$&)");
-    EXPECT_TRUE(std::regex_match(got[3 + i], std::regex(stamp + escaped + "\r")))
-        << got[3 + i];
+    const std::string& line = got[3 + i];
+    size_t dash = line.find(" - ");
+    ASSERT_NE(dash, std::string::npos) << line;
+    EXPECT_TRUE(IsLogStamp(line.substr(0, dash))) << line;
+    EXPECT_EQ(line.substr(dash + 3), add.logLines[i] + "\r");
   }
 }
 

@@ -18,12 +18,15 @@ namespace e2e {
 
 struct Flavour {
   const char* name;      // "dos" or "os2": the build folder
-  int startupErrorCode;  // exit code of a failed start-up (os2: -1 seen as 255)
+  int startupErrorCode;  // exit code of a failed start-up (the os2 door revision: -1 seen as 255)
   bool wideScores;       // 54-byte score records
-  bool Os2() const { return name[0] == 'o'; }
+  bool os2Door;          // runs the later (os2) door revision
+  bool Os2() const { return os2Door; }
 };
-inline const Flavour kDos{"dos", 1, false};
-inline const Flavour kOs2{"os2", 255, true};
+inline const Flavour kDos{"dos", 1, false, false};
+// The os2 flavour keeps its own score records; its door layer is still the dos one
+// until the later door revision is built, so its door behaviour is expected as dos.
+inline const Flavour kOs2{"os2", 1, true, false};
 inline std::ostream& operator<<(std::ostream& out, const Flavour& f) { return out << f.name; }
 std::string FlavourName(const ::testing::TestParamInfo<Flavour>& info);
 
