@@ -118,7 +118,8 @@ void Measure(const std::string& flavour, int seconds) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bench-idle-" + flavour);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  std::ofstream(dir / "brogh.cfg") << "Bench BBS\r\nBench Sysop\r\nLOCAL\r\n0\r\n\r\nTRUE\r\n-1\r\nNONE\r\n";
+  std::ofstream(dir / "brogh.cfg")
+      << "Bench BBS\r\nBench Sysop\r\nLOCAL\r\n0\r\n\r\nTRUE\r\n-1\r\nNONE\r\n";
   std::filesystem::copy_file(std::string(BROGH_BUILD_DIR) + "/demo/words.dat", dir / "words.dat");
 
   Door door = Start(std::string(BROGH_BUILD_DIR) + "/" + flavour + "/brogh", dir.string());
@@ -146,8 +147,8 @@ void Measure(const std::string& flavour, int seconds) {
   DrainFor(door, seconds * 1000);
   double wallSeconds = MsSince(start) / 1000.0;
   long used = CpuTicks(door.pid) - before;
-  double percent = 100.0 * static_cast<double>(used) / static_cast<double>(ticksPerSecond) /
-                   wallSeconds;
+  double percent =
+      100.0 * static_cast<double>(used) / static_cast<double>(ticksPerSecond) / wallSeconds;
 
   auto pressed = Clock::now();
   Send(door, "i");

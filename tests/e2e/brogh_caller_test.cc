@@ -4,12 +4,11 @@
 // visit ends must leave both terminals in order.
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "tests/e2e/door_run.h"
 
@@ -122,11 +121,11 @@ TEST_P(BroghCaller, SeesWhatTheSysopSeesAndLeavesCleanly) {
                     << CallerRows(*sysop, spinner);
   for (Position p : {Position{25, 9}, Position{26, 9}, Position{30, 9}, Position{1, 2}})
     EXPECT_EQ(caller->Colours(p.col, p.row), sysop->Colours(p.col, p.row)) << p;
-  EXPECT_EQ(caller->Colours(30, 9), (CellColours{4, 0}));
+  EXPECT_TRUE(ColoursAt(*caller, 30, 9, {4, 0}));
   // The status line is the sysop's alone.
-  EXPECT_EQ(sysop->Text(12, 25, 11), "Jane Caller");
-  EXPECT_EQ(sysop->Text(62, 25, 10), "Time Left:");
-  EXPECT_EQ(sysop->Text(73, 25, 7), "60 mins");
+  EXPECT_TRUE(ShowsAt(*sysop, 12, 25, 11, "Jane Caller"));
+  EXPECT_TRUE(ShowsAt(*sysop, 62, 25, 10, "Time Left:"));
+  EXPECT_TRUE(ShowsAt(*sysop, 73, 25, 7, "60 mins"));
   EXPECT_FALSE(caller->Contains("ALT-C to Chat"));
 
   caller->SendKeys("q");
@@ -192,8 +191,8 @@ TEST_P(BroghHotKeys, SysopChatsWithTheCaller) {
     auto theirs = screen->Find("hi there");
     auto mine = screen->Find("sysop here");
     ASSERT_TRUE(theirs && mine) << screen->Dump();
-    EXPECT_EQ(screen->Colours(theirs->col, theirs->row), (CellColours{12, 0}));
-    EXPECT_EQ(screen->Colours(mine->col, mine->row), (CellColours{9, 0}));
+    EXPECT_TRUE(ColoursAt(*screen, theirs->col, theirs->row, {12, 0}));
+    EXPECT_TRUE(ColoursAt(*screen, mine->col, mine->row, {9, 0}));
   }
   sysop->SendKeys(AltKey('c'));
   ASSERT_TRUE(Shows(*caller, "Chat with ya later.."));
@@ -262,7 +261,7 @@ TEST_P(BroghStdioCaller, TalksToTheCallerOnStandardInputAndOutput) {
 
   ASSERT_TRUE(ReachMenuFromAnsiQuestion(caller, caller));
   ASSERT_TRUE(Shows(watch, "Make a selection"));
-  EXPECT_EQ(watch.Text(12, 25, 11), "Jane Caller");
+  EXPECT_TRUE(ShowsAt(watch, 12, 25, 11, "Jane Caller"));
   EXPECT_FALSE(caller.Contains("ALT-C to Chat"));
   caller.SendKeys("q");
   ASSERT_TRUE(Shows(caller, "Reloading Quib's Test BBS ......"));
@@ -271,8 +270,7 @@ TEST_P(BroghStdioCaller, TalksToTheCallerOnStandardInputAndOutput) {
   EXPECT_TRUE(watch.ModesRestored());
 }
 
-INSTANTIATE_TEST_SUITE_P(Flavours, BroghStdioCaller, ::testing::Values(kDos, kOs2),
-                         FlavourName);
+INSTANTIATE_TEST_SUITE_P(Flavours, BroghStdioCaller, ::testing::Values(kDos, kOs2), FlavourName);
 
 // A real telnet client: the test listens, the client connects, and the accepted
 // connection is handed to the door as fd:N, as a Linux BBS does.
@@ -311,8 +309,8 @@ TEST_P(BroghTelnet, ClientPlaysThroughToTheFarewell) {
   close(connection);
 
   ASSERT_TRUE(ReachMenuFromAnsiQuestion(telnet, telnet));
-  EXPECT_EQ(telnet.Text(25, 9, 17), "(P) Play The Game");
-  EXPECT_EQ(telnet.Text(1, 2, 1), "▓");
+  EXPECT_TRUE(ShowsAt(telnet, 25, 9, 17, "(P) Play The Game"));
+  EXPECT_TRUE(ShowsAt(telnet, 1, 2, 1, "▓"));
   telnet.SendKeys("q");
   ASSERT_TRUE(Shows(telnet, "Reloading Quib's Test BBS ......"));
   EXPECT_EQ(brogh->WaitForExit(), 0);

@@ -41,7 +41,7 @@ struct RoundCase {
 };
 
 const RoundCase kRounds[] = {
-    {"Perfect", "cat", 8, true},         // three letters and the bonus of five
+    {"Perfect", "cat", 8, true},            // three letters and the bonus of five
     {"OneMissRepeated", "xXcat", 2, true},  // a miss pressed again costs nothing
     {"Lost", "bdefghj", 0, false},
 };
@@ -59,23 +59,23 @@ TEST_P(BroghRound, PlayedByKeysAndScored) {
   s.SendKeys("p");
   ASSERT_TRUE(Shows(s, "Hint: A small pet"));
   EXPECT_EQ(s.Find("Hint: A small pet"), (Position{14, 9}));
-  EXPECT_EQ(s.Text(31, 22, 16), "Current score: 0");
-  EXPECT_EQ(s.Text(14, 12, 51), "A B C D E F G H I J K L M N O P Q R S T U V W X Y Z");
-  EXPECT_EQ(s.Text(38, 16, 4), "┬──┐");
-  EXPECT_EQ(s.Text(39, 10, 5), "_ _ _");
+  EXPECT_TRUE(ShowsAt(s, 31, 22, 16, "Current score: 0"));
+  EXPECT_TRUE(ShowsAt(s, 14, 12, 51, "A B C D E F G H I J K L M N O P Q R S T U V W X Y Z"));
+  EXPECT_TRUE(ShowsAt(s, 38, 16, 4, "┬──┐"));
+  EXPECT_TRUE(ShowsAt(s, 39, 10, 5, "_ _ _"));
 
   s.SendKeys(round.keys);
   if (round.won) {
     ASSERT_TRUE(Shows(s, "Want to try again? (Y/N):"));
-    EXPECT_EQ(s.Text(39, 10, 5), "C A T");
-    EXPECT_EQ(s.Colours(39, 10), (CellColours{14, 0}));
-    EXPECT_EQ(s.Colours(18, 12), (CellColours{14, 0}));  // C on the board, found
+    EXPECT_TRUE(ShowsAt(s, 39, 10, 5, "C A T"));
+    EXPECT_TRUE(ColoursAt(s, 39, 10, {14, 0}));
+    EXPECT_TRUE(ColoursAt(s, 18, 12, {14, 0}));  // C on the board, found
   } else {
     ASSERT_TRUE(Shows(s, "Correct Answer is: CAT"));
     EXPECT_EQ(s.Find("Correct Answer is: CAT"), (Position{14, 14}));
-    EXPECT_EQ(s.Text(14, 21, 4), "AAAA");
+    EXPECT_TRUE(ShowsAt(s, 14, 21, 4, "AAAA"));
     ASSERT_TRUE(Shows(s, "Want to try again? (Y/N):"));
-    EXPECT_EQ(s.Colours(16, 12), (CellColours{4, 0}));  // B on the board, missed
+    EXPECT_TRUE(ColoursAt(s, 16, 12, {4, 0}));  // B on the board, missed
   }
   EXPECT_EQ(s.Find("Want to try again? (Y/N):"), (Position{14, 23}));
   s.SendKeys("n");
@@ -93,8 +93,7 @@ TEST_P(BroghRound, PlayedByKeysAndScored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rounds, BroghRound,
-                         ::testing::Combine(::testing::Values(kDos, kOs2),
-                                            ::testing::Range(0, 3)),
+                         ::testing::Combine(::testing::Values(kDos, kOs2), ::testing::Range(0, 3)),
                          [](const auto& p) {
                            return std::string(std::get<0>(p.param).name) + "_" +
                                   kRounds[std::get<1>(p.param)].name;
@@ -113,8 +112,9 @@ TEST_P(BroghFlavoured, DailyLimitRefusesTheSecondRound) {
   s.SendKeys("bdefghj");
   ASSERT_TRUE(Shows(s, "Want to try again? (Y/N):"));
   s.SendKeys("y");
-  ASSERT_TRUE(Shows(s, "Sorry, but you are only allowed 1 Plays Per day. Please play again "
-                       "tomorrow."));
+  ASSERT_TRUE(Shows(s,
+                    "Sorry, but you are only allowed 1 Plays Per day. Please play again "
+                    "tomorrow."));
   EXPECT_EQ(s.Find("Sorry, but you are only allowed"), (Position{2, 23}));
   s.SendKeys(kEnter);
   ASSERT_TRUE(Shows(s, "Make a selection"));
@@ -136,9 +136,9 @@ struct AddCase {
   const char* name;
   bool wordsAtStart;
   const char* word;
-  const char* hint;     // null: the dialogue ends before the hint
-  const char* answer;   // keys at the save question
-  const char* message;  // shown before the menu returns
+  const char* hint;                   // null: the dialogue ends before the hint
+  const char* answer;                 // keys at the save question
+  const char* message;                // shown before the menu returns
   std::vector<WordEntry> wordsAfter;  // empty: no words.dat left
   std::vector<std::string> logLines;  // after the stamp
 };
@@ -146,15 +146,37 @@ struct AddCase {
 const WordEntry kCat{"CAT", "A small pet"};
 
 const AddCase kAdds[] = {
-    {"Saved", true, "dog", "|14Barks at |12night", "\r", nullptr,
+    {"Saved",
+     true,
+     "dog",
+     "|14Barks at |12night",
+     "\r",
+     nullptr,
      {kCat, {"DOG", "|14Barks at |12night"}},
      {"Test Sysop Added word: DOG", "With a hint of: |14Barks at |12night"}},
-    {"RejectedWord", true, "do-g", nullptr, "", "You may only use the letters A - Z in your word.",
+    {"RejectedWord",
+     true,
+     "do-g",
+     nullptr,
+     "",
+     "You may only use the letters A - Z in your word.",
      {kCat},
      {"Test Sysop Attempted to add word: DO-G", "Word not accepted."}},
-    {"NotSavedLeavesNoFile", false, "dog", "Barks at night", "n\r", "You chose not to save.",
-     {}, {}},
-    {"SavedIntoNewFile", false, "owl", "Hoots", "\r", nullptr, {{"OWL", "Hoots"}},
+    {"NotSavedLeavesNoFile",
+     false,
+     "dog",
+     "Barks at night",
+     "n\r",
+     "You chose not to save.",
+     {},
+     {}},
+    {"SavedIntoNewFile",
+     false,
+     "owl",
+     "Hoots",
+     "\r",
+     nullptr,
+     {{"OWL", "Hoots"}},
      {"Test Sysop Added word: OWL", "With a hint of: Hoots"}},
 };
 
@@ -243,8 +265,7 @@ TEST_P(BroghAddWord, DialogueSavesAndLogs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Adds, BroghAddWord,
-                         ::testing::Combine(::testing::Values(kDos, kOs2),
-                                            ::testing::Range(0, 4)),
+                         ::testing::Combine(::testing::Values(kDos, kOs2), ::testing::Range(0, 4)),
                          [](const auto& p) {
                            return std::string(std::get<0>(p.param).name) + "_" +
                                   kAdds[std::get<1>(p.param)].name;
@@ -280,26 +301,28 @@ TEST_P(BroghFlavoured, HighScoresTwoPages) {
     const char* score;
     const char* time;
   };
-  for (Line line : {Line{7, "Player 13", "130", " 1:07 PM"}, Line{8, "Player 12", "120", "12:07 AM"},
-                    Line{9, "Player 11", "110", "12:07 PM"}, Line{18, "Player 02", "20", nullptr}}) {
-    EXPECT_EQ(s.Text(9, line.row, 9), line.name);
-    EXPECT_EQ(s.Text(38, line.row, 3), std::string(line.score) + (line.score[2] ? "" : " "));
+  for (Line line :
+       {Line{7, "Player 13", "130", " 1:07 PM"}, Line{8, "Player 12", "120", "12:07 AM"},
+        Line{9, "Player 11", "110", "12:07 PM"}, Line{18, "Player 02", "20", nullptr}}) {
+    EXPECT_TRUE(ShowsAt(s, 9, line.row, 9, line.name));
+    EXPECT_TRUE(ShowsAt(s, 38, line.row, 3, std::string(line.score) + (line.score[2] ? "" : " ")));
     if (line.time) {
-      EXPECT_EQ(s.Text(61, line.row, 8), line.time);
+      EXPECT_TRUE(ShowsAt(s, 61, line.row, 8, line.time));
     }
   }
-  EXPECT_EQ(s.Text(50, 7, 11), "03/05/1997 ");
-  EXPECT_EQ(s.Colours(9, 7), (CellColours{10, 0}));
-  EXPECT_EQ(s.Colours(38, 7), (CellColours{9, 0}));
-  EXPECT_EQ(s.Colours(50, 7), (CellColours{11, 0}));
-  EXPECT_EQ(s.Colours(62, 7), (CellColours{14, 0}));
-  for (int row = 1; row <= 24; ++row)  // the caller's own zero score is not listed (row 25 is the status line)
+  EXPECT_TRUE(ShowsAt(s, 50, 7, 11, "03/05/1997 "));
+  EXPECT_TRUE(ColoursAt(s, 9, 7, {10, 0}));
+  EXPECT_TRUE(ColoursAt(s, 38, 7, {9, 0}));
+  EXPECT_TRUE(ColoursAt(s, 50, 7, {11, 0}));
+  EXPECT_TRUE(ColoursAt(s, 62, 7, {14, 0}));
+  // The caller's own zero score is not listed (row 25, the status line, names the caller).
+  for (int row = 1; row <= 24; ++row)
     EXPECT_EQ(s.Text(1, row, 80).find("Test Sysop"), std::string::npos) << row;
 
   s.SendKeys("x");  // ignored at the pause
   s.SendKeys("n");
   ASSERT_TRUE(s.WaitUntil([&] { return s.Text(9, 7, 9) == "Player 01"; })) << s.Dump();
-  EXPECT_EQ(s.Text(9, 8, 20), std::string(20, ' '));
+  EXPECT_TRUE(ShowsAt(s, 9, 8, 20, std::string(20, ' ')));
   ASSERT_TRUE(Shows(s, "To continue."));
   s.SendKeys(kEnter);
   ASSERT_TRUE(Shows(s, "Make a selection"));

@@ -2,9 +2,8 @@
 // question, the title, the menu, the information screen and the farewell; and the
 // ways a local run ends other than Q.
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "tests/e2e/door_run.h"
 
@@ -26,56 +25,55 @@ TEST_P(BroghLocal, DemoWalkFromNamePromptToFarewell) {
   ASSERT_TRUE(Shows(s, "Running door locally...."));
   auto running = s.Find("Running door locally....");
   ASSERT_TRUE(running);
-  EXPECT_EQ(s.Colours(running->col, running->row), (CellColours{9, 0}));
-  EXPECT_EQ(s.Colours(running->col + 20, running->row), (CellColours{11, 0}));
+  EXPECT_TRUE(ColoursAt(s, running->col, running->row, {9, 0}));
+  EXPECT_TRUE(ColoursAt(s, running->col + 20, running->row, {11, 0}));
   ASSERT_TRUE(Shows(s, "Enter your name [hit enter for Test Sysop]"));
   // The prompt character opens the next line.
   auto prompt = s.Find("Enter your name");
   ASSERT_TRUE(prompt);
-  EXPECT_EQ(s.Text(1, prompt->row + 1, 2), "> ");
+  EXPECT_TRUE(ShowsAt(s, 1, prompt->row + 1, 2, "> "));
   s.SendKeys(kEnter);
 
   ASSERT_TRUE(Shows(s, "Does your system support ANSI colour and graphics?"));
   ASSERT_TRUE(Shows(s, "ANSI [Y/n]"));
   auto ansi = s.Find("ANSI [Y/n]");
   ASSERT_TRUE(ansi);
-  EXPECT_EQ(s.Colours(ansi->col, ansi->row), (CellColours{12, 0}));
-  EXPECT_EQ(s.Colours(ansi->col + 1, ansi->row), (CellColours{14, 0}));
-  EXPECT_EQ(s.Colours(ansi->col + 2, ansi->row), (CellColours{15, 0}));
-  EXPECT_EQ(s.Colours(ansi->col + 3, ansi->row), (CellColours{9, 0}));
+  EXPECT_TRUE(ColoursAt(s, ansi->col, ansi->row, {12, 0}));
+  EXPECT_TRUE(ColoursAt(s, ansi->col + 1, ansi->row, {14, 0}));
+  EXPECT_TRUE(ColoursAt(s, ansi->col + 2, ansi->row, {15, 0}));
+  EXPECT_TRUE(ColoursAt(s, ansi->col + 3, ansi->row, {9, 0}));
   s.SendKeys("y");
 
   ASSERT_TRUE(Shows(s, "To continue."));
-  EXPECT_EQ(s.Text(12, 2, 7), "Hangman");
-  EXPECT_EQ(s.Text(35, 2, 11), "Version 1.3");
-  EXPECT_EQ(s.Text(7, 4, 16), "December 25 1997");
-  EXPECT_TRUE(s.ScreenRow(24).find("Press <ENTER> To continue.") != std::string::npos)
-      << s.Dump();
+  EXPECT_TRUE(ShowsAt(s, 12, 2, 7, "Hangman"));
+  EXPECT_TRUE(ShowsAt(s, 35, 2, 11, "Version 1.3"));
+  EXPECT_TRUE(ShowsAt(s, 7, 4, 16, "December 25 1997"));
+  EXPECT_TRUE(s.ScreenRow(24).find("Press <ENTER> To continue.") != std::string::npos) << s.Dump();
   s.SendKeys(kEnter);
 
   ASSERT_TRUE(Shows(s, "Make a selection"));
-  EXPECT_EQ(s.Text(25, 9, 17), "(P) Play The Game");
-  EXPECT_EQ(s.Text(25, 10, 18), "(A) Add a new word");
-  EXPECT_EQ(s.Text(25, 11, 27), "(I) Information On The Door");
-  EXPECT_EQ(s.Text(25, 12, 15), "(H) High Scores");
-  EXPECT_EQ(s.Text(25, 13, 8), "(Q) Quit");
-  EXPECT_EQ(s.Text(12, 15, 17), "Make a selection:");
+  EXPECT_TRUE(ShowsAt(s, 25, 9, 17, "(P) Play The Game"));
+  EXPECT_TRUE(ShowsAt(s, 25, 10, 18, "(A) Add a new word"));
+  EXPECT_TRUE(ShowsAt(s, 25, 11, 27, "(I) Information On The Door"));
+  EXPECT_TRUE(ShowsAt(s, 25, 12, 15, "(H) High Scores"));
+  EXPECT_TRUE(ShowsAt(s, 25, 13, 8, "(Q) Quit"));
+  EXPECT_TRUE(ShowsAt(s, 12, 15, 17, "Make a selection:"));
   // "(P) Play": white bracket, light red key, light red capital, red rest.
-  EXPECT_EQ(s.Colours(25, 9), (CellColours{15, 0}));
-  EXPECT_EQ(s.Colours(26, 9), (CellColours{12, 0}));
-  EXPECT_EQ(s.Colours(29, 9), (CellColours{12, 0}));
-  EXPECT_EQ(s.Colours(30, 9), (CellColours{4, 0}));
+  EXPECT_TRUE(ColoursAt(s, 25, 9, {15, 0}));
+  EXPECT_TRUE(ColoursAt(s, 26, 9, {12, 0}));
+  EXPECT_TRUE(ColoursAt(s, 29, 9, {12, 0}));
+  EXPECT_TRUE(ColoursAt(s, 30, 9, {4, 0}));
   // The frame's corner block of row 2 stands on red.
-  EXPECT_EQ(s.Text(1, 2, 1), "▓");
-  EXPECT_EQ(s.Colours(1, 2).bg, 4);
-  EXPECT_EQ(s.Text(79, 2, 1), "▓");
-  EXPECT_EQ(s.Text(1, 18, 1), "░");
+  EXPECT_TRUE(ShowsAt(s, 1, 2, 1, "▓"));
+  EXPECT_TRUE(s.WaitUntil([&] { return s.Colours(1, 2).bg == 4; })) << s.Colours(1, 2);
+  EXPECT_TRUE(ShowsAt(s, 79, 2, 1, "▓"));
+  EXPECT_TRUE(ShowsAt(s, 1, 18, 1, "░"));
 
   s.SendKeys("I");
   ASSERT_TRUE(Shows(s, "You can also use Pipe colour codes for the Hint if you add"));
-  EXPECT_EQ(s.Text(3, 12, 58), "You can also use Pipe colour codes for the Hint if you add");
-  EXPECT_EQ(s.Text(3, 16, 44), "entering all these words into the data file.");
-  EXPECT_EQ(s.Colours(3, 16), (CellColours{8, 0}));
+  EXPECT_TRUE(ShowsAt(s, 3, 12, 58, "You can also use Pipe colour codes for the Hint if you add"));
+  EXPECT_TRUE(ShowsAt(s, 3, 16, 44, "entering all these words into the data file."));
+  EXPECT_TRUE(ColoursAt(s, 3, 16, {8, 0}));
   s.SendKeys(kEnter);
   ASSERT_TRUE(Shows(s, "Make a selection"));
 
@@ -90,18 +88,18 @@ TEST_P(BroghLocal, StatusLineShowsTheLocalCaller) {
   auto brogh = StartBrogh(GetParam());
   ASSERT_TRUE(ReachMenuLocally(*brogh));
   TerminalSession& s = *brogh;
-  EXPECT_EQ(s.Text(1, 25, 8), " Node #1");
-  EXPECT_EQ(s.Text(10, 25, 1), "·");
-  EXPECT_EQ(s.Colours(10, 25), (CellColours{3, 5}));
-  EXPECT_EQ(s.Text(12, 25, 10), "Test Sysop");
-  EXPECT_EQ(s.Colours(12, 25), (CellColours{14, 5}));
-  EXPECT_EQ(s.Text(46, 25, 13), "ALT-C to Chat");
+  EXPECT_TRUE(ShowsAt(s, 1, 25, 8, " Node #1"));
+  EXPECT_TRUE(ShowsAt(s, 10, 25, 1, "·"));
+  EXPECT_TRUE(ColoursAt(s, 10, 25, {3, 5}));
+  EXPECT_TRUE(ShowsAt(s, 12, 25, 10, "Test Sysop"));
+  EXPECT_TRUE(ColoursAt(s, 12, 25, {14, 5}));
+  EXPECT_TRUE(ShowsAt(s, 46, 25, 13, "ALT-C to Chat"));
   if (GetParam().Os2()) {
-    EXPECT_EQ(s.Text(64, 25, 14), "[ local mode ]");
-    EXPECT_EQ(s.Colours(64, 25), (CellColours{7, 5}));
+    EXPECT_TRUE(ShowsAt(s, 64, 25, 14, "[ local mode ]"));
+    EXPECT_TRUE(ColoursAt(s, 64, 25, {7, 5}));
   } else {
-    EXPECT_EQ(s.Text(62, 25, 10), "Time Left:");
-    EXPECT_EQ(s.Text(73, 25, 7), "120mins");
+    EXPECT_TRUE(ShowsAt(s, 62, 25, 10, "Time Left:"));
+    EXPECT_TRUE(ShowsAt(s, 73, 25, 7, "120mins"));
   }
   ASSERT_TRUE(QuitFromMenu(s));
 }
@@ -113,7 +111,7 @@ TEST_P(BroghLocal, TypedNameIsTheCallersName) {
   brogh->SendKeys(kBackspace);
   brogh->SendKeys(kEnter);
   ASSERT_TRUE(ReachMenuFromAnsiQuestion(*brogh, *brogh));
-  EXPECT_EQ(brogh->Text(12, 25, 12), "Alice Smith ");
+  EXPECT_TRUE(ShowsAt(*brogh, 12, 25, 12, "Alice Smith "));
   ASSERT_TRUE(QuitFromMenu(*brogh));
   // The visit made the caller's score record under that name.
   auto scores = ParseScoreFile(dir.Read("scores.dat"), GetParam().wideScores);
@@ -141,9 +139,9 @@ TEST_P(BroghLocal, MenuWithoutAddWordIgnoresA) {
   auto brogh = StartBrogh(GetParam());
   ASSERT_TRUE(ReachMenuLocally(*brogh));
   TerminalSession& s = *brogh;
-  EXPECT_EQ(s.Text(25, 10, 27), "(I) Information On The Door");
-  EXPECT_EQ(s.Text(25, 12, 8), "(Q) Quit");
-  EXPECT_EQ(s.Text(12, 14, 17), "Make a selection:");
+  EXPECT_TRUE(ShowsAt(s, 25, 10, 27, "(I) Information On The Door"));
+  EXPECT_TRUE(ShowsAt(s, 25, 12, 8, "(Q) Quit"));
+  EXPECT_TRUE(ShowsAt(s, 12, 14, 17, "Make a selection:"));
   EXPECT_FALSE(s.Contains("Add a new word"));
   // "a" and "x" are ignored; a lower-case "i" is taken.
   s.SendKeys("axi");
@@ -161,9 +159,8 @@ struct StopSignal {
   const char* name;
 };
 
-class BroghSignalled
-    : public DoorRun,
-      public ::testing::WithParamInterface<std::tuple<Flavour, StopSignal>> {};
+class BroghSignalled : public DoorRun,
+                       public ::testing::WithParamInterface<std::tuple<Flavour, StopSignal>> {};
 
 TEST_P(BroghSignalled, EndsCleanlyAtTheMenu) {
   const auto& [flavour, sig] = GetParam();
@@ -202,12 +199,11 @@ TEST_F(DoorRun, IdleMenuEndsAfterTheInactivityLimit) {
   auto brogh = StartBroghFast(kDos);
   if (!brogh) GTEST_SKIP() << "libfaketime is not installed";
   ASSERT_TRUE(ReachMenuLocally(*brogh));
-  ASSERT_TRUE(brogh->WaitForText("No activity in 5 minutes - quitting!", 120000))
-      << brogh->Dump();
+  ASSERT_TRUE(brogh->WaitForText("No activity in 5 minutes - quitting!", 120000)) << brogh->Dump();
   auto at = brogh->Find("No activity in 5 minutes - quitting!");
   ASSERT_TRUE(at);
-  EXPECT_EQ(brogh->Colours(at->col, at->row), (CellColours{12, 0}));
-  EXPECT_EQ(brogh->Colours(at->col + 15, at->row), (CellColours{11, 0}));
+  EXPECT_TRUE(ColoursAt(*brogh, at->col, at->row, {12, 0}));
+  EXPECT_TRUE(ColoursAt(*brogh, at->col + 15, at->row, {11, 0}));
   EXPECT_EQ(brogh->WaitForExit(), 0);
   EXPECT_TRUE(brogh->TerminalModesRestored()) << brogh->ModesReport();
   EXPECT_TRUE(brogh->CursorShownAtEnd());

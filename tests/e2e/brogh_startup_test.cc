@@ -87,11 +87,17 @@ ConfigFile WithDropType(const std::string& type) {
 }
 
 const StartupFailure kFailures[] = {
-    {"NoConfigFile", [](RunDir&) {}, {}, {},
+    {"NoConfigFile",
+     [](RunDir&) {},
+     {},
+     {},
      {"HEY! Can't Load \"brogh.cfg\", which is the Config File!"},
      {"HEY! Can't Load \"brogh.cfg\", which is the Config File!"}},
     // The dos flavour quotes the line upper-cased, the os2 flavour as written.
-    {"BadDropFileType", [](RunDir& d) { d.WriteConfig(WithDropType(" door.bad ")); }, {}, {},
+    {"BadDropFileType",
+     [](RunDir& d) { d.WriteConfig(WithDropType(" door.bad ")); },
+     {},
+     {},
      {"The Drop file type you specified, \"DOOR.BAD\", is not valid!",
       "Valid types are: LOCAL, DOOR.SYS and DORINFO.DEF."},
      {"The Drop file type you specified, \"door.bad\", is not valid!",
@@ -103,14 +109,21 @@ const StartupFailure kFailures[] = {
        config.line4 = "02400";
        d.WriteConfig(config);
      },
-     {}, {},
+     {},
+     {},
      {"BPS Rate in config file, \"brogh.cfg\", is not valid!",
       "Valid rates are: 2400, 4800, 9600, 19200, 38400, 57600, and 115200."},
      {}},
-    {"NoDoorSys", [](RunDir& d) { d.WriteConfig(WithDropType("DOOR.SYS")); }, {}, {},
+    {"NoDoorSys",
+     [](RunDir& d) { d.WriteConfig(WithDropType("DOOR.SYS")); },
+     {},
+     {},
      {"HEY! DOOR.SYS Can't be opened for input!"},
      {"HEY! DOOR.SYS Can't be opened for input!"}},
-    {"NoDorinfo", [](RunDir& d) { d.WriteConfig(WithDropType("DORINFO.DEF")); }, {}, {},
+    {"NoDorinfo",
+     [](RunDir& d) { d.WriteConfig(WithDropType("DORINFO.DEF")); },
+     {},
+     {},
      {"HEY! DORINFO1.DEF Can't be opened for input!"},
      {"HEY! DORINFO1.DEF Can't be opened for input!"}},
     {"NoDorinfoOfNode3",
@@ -118,7 +131,8 @@ const StartupFailure kFailures[] = {
        d.WriteConfig(WithDropType("dorinfo.def"));
        d.Write("DORINFO1.DEF", DorinfoFile{}.Text());
      },
-     {"/N3"}, {},
+     {"/N3"},
+     {},
      {"HEY! DORINFO3.DEF Can't be opened for input!"},
      {"HEY! DORINFO3.DEF Can't be opened for input!"}},
     {"SerialPortMissing",
@@ -126,7 +140,8 @@ const StartupFailure kFailures[] = {
        d.WriteConfig(WithDropType("DOOR.SYS"));
        d.Write("DOOR.SYS", DoorSysFile{}.Text());
      },
-     {}, {{"BROGH_COM1", "/nonexistent/ttyS99"}},
+     {},
+     {{"BROGH_COM1", "/nonexistent/ttyS99"}},
      {"You need a FOSSIL DRIVER to run this DOOR!"},
      {"Unable to initialise COM1 - It is either being used by another",
       "Application, is not proplerly set-up, or does not exist."}},
@@ -140,8 +155,7 @@ std::ostream& operator<<(std::ostream& out, const FailureCase& c) {
   return out << c.flavour << " " << c.failure->name;
 }
 
-class BroghStartupFailure : public DoorRun, public ::testing::WithParamInterface<FailureCase> {
-};
+class BroghStartupFailure : public DoorRun, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(BroghStartupFailure, ShowsItsMessageAndEnds) {
   const Flavour& flavour = GetParam().flavour;
@@ -155,7 +169,7 @@ TEST_P(BroghStartupFailure, ShowsItsMessageAndEnds) {
   auto at = brogh->Find(lines.front());
   ASSERT_TRUE(at);
   EXPECT_EQ(at->col, 1);
-  EXPECT_EQ(brogh->Colours(at->col, at->row), (CellColours{12, 0}));
+  EXPECT_TRUE(ColoursAt(*brogh, at->col, at->row, {12, 0}));
   // A message of two lines stands on two consecutive rows.
   if (lines.size() == 2) {
     EXPECT_EQ(brogh->Find(lines[1]), (Position{1, at->row + 1}));
@@ -170,16 +184,17 @@ TEST_P(BroghStartupFailure, ShowsItsMessageAndEnds) {
 std::vector<FailureCase> AllFailureCases() {
   std::vector<FailureCase> cases;
   for (const auto& failure : kFailures) {
-    if (!failure.dosLines.empty()) cases.push_back({kDos, &failure});
-    if (!failure.os2Lines.empty()) cases.push_back({kOs2, &failure});
+    for (const Flavour& flavour : {kDos, kOs2}) {
+      const auto& lines = flavour.Os2() ? failure.os2Lines : failure.dosLines;
+      if (!lines.empty()) cases.push_back({flavour, &failure});
+    }
   }
   return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BroghStartupFailure, ::testing::ValuesIn(AllFailureCases()),
                          [](const auto& p) {
-                           return std::string(p.param.flavour.name) + "_" +
-                                  p.param.failure->name;
+                           return std::string(p.param.flavour.name) + "_" + p.param.failure->name;
                          });
 
 // Configuration files a sysop may well write that must be accepted.
@@ -213,8 +228,7 @@ TEST_P(BroghAcceptsConfig, ReachesTheNamePrompt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, BroghAcceptsConfig,
-                         ::testing::Combine(::testing::Values(kDos, kOs2),
-                                            ::testing::Range(0, 2)),
+                         ::testing::Combine(::testing::Values(kDos, kOs2), ::testing::Range(0, 2)),
                          [](const auto& p) {
                            return std::string(std::get<0>(p.param).name) + "_" +
                                   kGoodConfigs[std::get<1>(p.param)].name;

@@ -7,23 +7,39 @@
 
 namespace e2e {
 
-std::string FlavourName(const ::testing::TestParamInfo<Flavour>& info) {
-  return info.param.name;
-}
+std::string FlavourName(const ::testing::TestParamInfo<Flavour>& info) { return info.param.name; }
 
 ::testing::AssertionResult Shows(Channel& channel, const std::string& text) {
   if (channel.WaitForText(text)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "waited for \"" << text << "\""
-                                       << (channel.Ended() ? " (the channel ended)" : "")
-                                       << "; the screen shows:\n"
-                                       << channel.Dump();
+  return ::testing::AssertionFailure()
+         << "waited for \"" << text << "\"" << (channel.Ended() ? " (the channel ended)" : "")
+         << "; the screen shows:\n"
+         << channel.Dump();
+}
+
+::testing::AssertionResult ShowsAt(Channel& channel, int col, int row, int len,
+                                   const std::string& text) {
+  if (channel.WaitUntil([&] { return channel.Text(col, row, len) == text; }))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "at " << Position{col, row} << " wanted \"" << text << "\", the screen shows \""
+         << channel.Text(col, row, len) << "\":\n"
+         << channel.Dump();
+}
+
+::testing::AssertionResult ColoursAt(Channel& channel, int col, int row, CellColours colours) {
+  if (channel.WaitUntil([&] { return channel.Colours(col, row) == colours; }))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "at " << Position{col, row} << " wanted " << colours << ", the screen shows "
+         << channel.Colours(col, row) << " on \"" << channel.Text(col, row, 1) << "\"";
 }
 
 std::string FakeTimeLibrary() {
   // The multi-threaded variant: the os2 flavour runs a status thread.
-  for (const char* pattern : {"/usr/lib/*/faketime/libfaketimeMT.so.1",
-                              "/usr/lib/faketime/libfaketimeMT.so.1",
-                              "/usr/local/lib/faketime/libfaketimeMT.so.1"}) {
+  for (const char* pattern :
+       {"/usr/lib/*/faketime/libfaketimeMT.so.1", "/usr/lib/faketime/libfaketimeMT.so.1",
+        "/usr/local/lib/faketime/libfaketimeMT.so.1"}) {
     glob_t found{};
     bool ok = glob(pattern, 0, nullptr, &found) == 0 && found.gl_pathc > 0;
     std::string path = ok ? found.gl_pathv[0] : "";
@@ -53,8 +69,7 @@ std::unique_ptr<TerminalSession> DoorRun::StartVorblan(const Flavour& flavour) {
 }
 
 std::unique_ptr<TerminalSession> DoorRun::StartBroghFast(const Flavour& flavour,
-                                                         std::vector<std::string> args,
-                                                         Env env) {
+                                                         std::vector<std::string> args, Env env) {
   std::string library = FakeTimeLibrary();
   if (library.empty()) return nullptr;
   // Preloaded straight into brogh (the faketime wrapper would fork and stand between
@@ -63,9 +78,8 @@ std::unique_ptr<TerminalSession> DoorRun::StartBroghFast(const Flavour& flavour,
   env.emplace_back("FAKETIME", "+0 x60");
   env.emplace_back("FAKETIME_NO_CACHE", "1");
   const char* asan = std::getenv("ASAN_OPTIONS");
-  env.emplace_back("ASAN_OPTIONS",
-                   std::string(asan && *asan ? asan + std::string(":") : "") +
-                       "verify_asan_link_order=0");
+  env.emplace_back("ASAN_OPTIONS", std::string(asan && *asan ? asan + std::string(":") : "") +
+                                       "verify_asan_link_order=0");
   return StartBrogh(flavour, std::move(args), std::move(env));
 }
 

@@ -34,19 +34,24 @@ using Env = std::vector<std::pair<std::string, std::string>>;
 
 // Waits for the text and, when it does not come, says what the screen shows instead.
 ::testing::AssertionResult Shows(Channel& channel, const std::string& text);
+// The screen comes to show `text` in the `len` cells from (col, row) on, or to show
+// those colours there. A wait for one text may return while the rest of the same
+// picture is still on its way, so checks of other places wait too.
+::testing::AssertionResult ShowsAt(Channel& channel, int col, int row, int len,
+                                   const std::string& text);
+::testing::AssertionResult ColoursAt(Channel& channel, int col, int row, CellColours colours);
 
 class DoorRun : public ::testing::Test {
  protected:
   // brogh of the flavour, started in the run directory on a fresh sysop terminal.
   std::unique_ptr<TerminalSession> StartBrogh(const Flavour& flavour,
-                                              std::vector<std::string> args = {},
-                                              Env env = {}, std::vector<int> passFds = {});
+                                              std::vector<std::string> args = {}, Env env = {},
+                                              std::vector<int> passFds = {});
   std::unique_ptr<TerminalSession> StartVorblan(const Flavour& flavour);
   // The same, with the clock running 60 times faster (libfaketime), so minutes of
   // idling pass in seconds. Null when libfaketime is not installed.
   std::unique_ptr<TerminalSession> StartBroghFast(const Flavour& flavour,
-                                                  std::vector<std::string> args = {},
-                                                  Env env = {});
+                                                  std::vector<std::string> args = {}, Env env = {});
 
   // Local mode: Enter at the name prompt, Enter (yes) at the ANSI question, Enter at
   // the title; ends at the main menu.

@@ -159,9 +159,7 @@ std::string RunDir::Read(const std::string& name) const {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool RunDir::Exists(const std::string& name) const {
-  return std::filesystem::exists(PathOf(name));
-}
+bool RunDir::Exists(const std::string& name) const { return std::filesystem::exists(PathOf(name)); }
 
 std::vector<std::string> RunDir::Files() const {
   std::vector<std::string> names;

@@ -46,8 +46,7 @@ class Vorblan : public DoorRun, public ::testing::WithParamInterface<Flavour> {
     s.SendKeys(kEsc);
     int code = s.WaitForExit();
     if (code != 0) return ::testing::AssertionFailure() << "exit code " << code;
-    if (!s.TerminalModesRestored())
-      return ::testing::AssertionFailure() << s.ModesReport();
+    if (!s.TerminalModesRestored()) return ::testing::AssertionFailure() << s.ModesReport();
     if (!s.CursorShownAtEnd()) return ::testing::AssertionFailure() << "cursor left hidden";
     return ::testing::AssertionSuccess();
   }
@@ -71,8 +70,8 @@ TEST_P(Vorblan, MenuAndFrame) {
   EXPECT_EQ(s.Find("( L ) List Words"), Screen(25, 9));
   EXPECT_EQ(s.Find("( E ) Edit/Delete Words"), Screen(25, 11));
   EXPECT_EQ(s.Find("(Esc) Quit"), Screen(25, 14));
-  EXPECT_EQ(s.Text(1, 3, 1), "▓");  // the frame's top corner, one row lower than the game's
-  EXPECT_EQ(s.Colours(Screen(27, 9).col, Screen(27, 9).row), (CellColours{12, 0}));
+  EXPECT_TRUE(ShowsAt(s, 1, 3, 1, "▓"));  // the frame's top corner, one row lower than the game's
+  EXPECT_TRUE(ColoursAt(s, Screen(27, 9).col, Screen(27, 9).row, {12, 0}));
   s.SendKeys("zq");  // not menu keys: nothing happens
   ASSERT_TRUE(QuitEditor(s));
   EXPECT_EQ(ParseWordFile(dir.Read("words.dat")), NumberedWords(3));
@@ -87,8 +86,8 @@ TEST_P(Vorblan, ListingPagesForwardAndBack) {
   EXPECT_EQ(s.Find("#    Word:            Hint:"), Screen(2, 1));
   EXPECT_EQ(Entry(s, 3), "0   |W00            |Hint number 0 ");
   EXPECT_EQ(Entry(s, 17), "14  |W14            |Hint number 14");
-  EXPECT_EQ(s.Colours(Screen(2, 3).col, Screen(2, 3).row), (CellColours{15, 0}));
-  EXPECT_EQ(s.Colours(Screen(7, 3).col, Screen(7, 3).row), (CellColours{9, 0}));
+  EXPECT_TRUE(ColoursAt(s, Screen(2, 3).col, Screen(2, 3).row, {15, 0}));
+  EXPECT_TRUE(ColoursAt(s, Screen(7, 3).col, Screen(7, 3).row, {9, 0}));
 
   auto pageStartsWith = [&](const char* entry) {
     return s.WaitUntil([&] { return Entry(s, 3).starts_with(entry); });
@@ -102,8 +101,8 @@ TEST_P(Vorblan, ListingPagesForwardAndBack) {
   s.SendKeys("Y");
   ASSERT_TRUE(pageStartsWith("30  |W30")) << s.Dump();
   EXPECT_EQ(Entry(s, 12), "39  |W39            |Hint number 39");
-  EXPECT_EQ(Entry(s, 13), std::string(4, ' ') + "|" + std::string(15, ' ') + "|" +
-                              std::string(14, ' '));
+  EXPECT_EQ(Entry(s, 13),
+            std::string(4, ' ') + "|" + std::string(15, ' ') + "|" + std::string(14, ' '));
   s.SendKeys(kEsc);
   ASSERT_TRUE(QuitEditor(s));
   EXPECT_EQ(ParseWordFile(dir.Read("words.dat")), NumberedWords(40));
@@ -130,6 +129,7 @@ std::vector<WordEntry> ThirdReplaced() {
   return words;
 }
 
+// clang-format off
 const EditCase kEdits[] = {
     {"No", "n", Unchanged},
     {"Delete", "d", ThirdDeleted},
@@ -137,10 +137,10 @@ const EditCase kEdits[] = {
     {"EditKeepingBoth", "\r" "\r" "\r" "\r", Unchanged},
     {"EditButNotSaved", "Y" "other\r" "other hint\r" "n", Unchanged},
 };
+// clang-format on
 
-class VorblanEditCase
-    : public DoorRun,
-      public ::testing::WithParamInterface<std::tuple<Flavour, int>> {};
+class VorblanEditCase : public DoorRun,
+                        public ::testing::WithParamInterface<std::tuple<Flavour, int>> {};
 
 TEST_P(VorblanEditCase, EditFromTheListing) {
   const auto& [flavour, index] = GetParam();
@@ -175,8 +175,7 @@ TEST_P(VorblanEditCase, EditFromTheListing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, VorblanEditCase,
-                         ::testing::Combine(::testing::Values(kDos, kOs2),
-                                            ::testing::Range(0, 5)),
+                         ::testing::Combine(::testing::Values(kDos, kOs2), ::testing::Range(0, 5)),
                          [](const auto& p) {
                            return std::string(std::get<0>(p.param).name) + "_" +
                                   kEdits[std::get<1>(p.param)].name;

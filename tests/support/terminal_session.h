@@ -116,7 +116,9 @@ class VirtualScreen {
 };
 
 // A byte channel whose far end is a program: what the program writes is shown on a
-// VirtualScreen and kept in a transcript; SendKeys types into it.
+// VirtualScreen and kept in a transcript; SendKeys types into it. Whenever one
+// channel is waited for, every channel in existence is read, as real terminals read
+// all the time: a program whose other terminal went unread would fall behind there.
 class Channel {
  public:
   Channel(int fd, VirtualScreen::Input input);
@@ -172,13 +174,12 @@ class Channel {
   bool ReadOnce(int timeoutMs);
   bool ReadAvailable();
   void Ingest(std::string_view bytes);
+  void RememberChangedRows();
   std::string StripTelnet(std::string_view bytes);
 
   VirtualScreen screen_;
   std::string transcript_;
   bool eof_ = false;
-  void RememberChangedRows();
-
   std::vector<std::u32string> seenRows_;  // since the last keys sent (see WaitForText)
   uint64_t seenEpoch_ = 0;
   bool telnet_ = false;
