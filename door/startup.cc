@@ -15,6 +15,7 @@
 #include "door/text.h"
 #include "platform/clock.h"
 #include "platform/exithandlers.h"
+#include "platform/idle.h"
 #include "platform/programend.h"
 
 namespace {
@@ -103,6 +104,7 @@ void DoorInit(const std::vector<std::string>& args) {
 
   ReadDropFile(args);
   OpenCallerLink();
+  idle::SetHangUpCheck(EndIfCallerGone);  // a delay, too, ends when the caller leaves
   StartColours();
   Door.LineCount = 1;
   Door.TimeLimitOn = true;
