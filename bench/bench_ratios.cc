@@ -141,10 +141,17 @@ bool Expect(Program& p, const std::string& text, int timeoutMs = 15000) {
   return true;
 }
 
-// Reads until nothing more arrives for quietMs.
+// Reads until nothing more arrives for quietMs (not at a spinner, which never rests).
 void Settle(Program& p, int quietMs) {
   while (ReadSome(p, quietMs)) {
   }
+  p.seen.clear();
+}
+
+// Reads whatever comes for ms.
+void DrainFor(Program& p, int ms) {
+  auto start = Clock::now();
+  for (double left = ms; left > 0; left = ms - MsSince(start)) ReadSome(p, static_cast<int>(left) + 1);
   p.seen.clear();
 }
 
@@ -152,7 +159,8 @@ void Send(Program& p, const std::string& bytes) {
   if (write(p.caller.master, bytes.data(), bytes.size()) < 0) std::perror("write");
 }
 
-// CPU time in nanoseconds and context switches (each a wake-up) of every thread.
+// CPU time in nanoseconds and voluntary context switches (each a wake-up from a
+// blocking call) of every thread.
 struct Usage {
   double cpuNs = 0;
   long switches = 0;
@@ -168,7 +176,7 @@ Usage UsageOf(pid_t pid) {
     std::ifstream status(task.path() / "status");
     std::string line;
     while (std::getline(status, line)) {
-      if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
+      if (line.starts_with("voluntary_ctxt_switches:"))  // a wake-up; the others are preemption
         u.switches += std::atol(line.substr(line.find(':') + 1).c_str());
     }
   }
@@ -211,8 +219,8 @@ fs::path DoorDir(const std::string& flavour) {
 std::string DoorExe(const std::string& flavour) { return kBuild + "/" + flavour + "/brogh"; }
 
 bool ReachMenu(Program& p) {
-  return Expect(p, "ANSI [Y/n]") && (Send(p, "y"), Expect(p, "To continue.")) &&
-         (Send(p, "\r"), Expect(p, "Make a selection"));
+  return Expect(p, "[Y/n]") && (Send(p, "y"), Expect(p, "To continue.")) &&
+         (Send(p, "\r"), Expect(p, "election"));
 }
 
 void PrintRow(const char* what, double door, double floor, const char* unit) {
@@ -226,11 +234,11 @@ void IdleFigures(const std::string& flavour, int seconds, const IdleFigure& floo
   Program door;
   Start(door, DoorExe(flavour), DoorDir(flavour), true);
   if (ReachMenu(door)) {
-    Settle(door, 100);
+    DrainFor(door, 200);
     IdleFigure spin = MeasureIdle(door, seconds);
     Send(door, "p");
-    if (Expect(door, "Current score")) {
-      Settle(door, 200);
+    if (Expect(door, "core")) {
+      Settle(door, 200);  // a guess: nothing moves
       IdleFigure guess = MeasureIdle(door, seconds);
       PrintRow(("idle at a guess, CPU % of a core (" + flavour + ")").c_str(), guess.cpuPercent, floor.cpuPercent, "%");
       PrintRow(("idle at a guess, wake-ups per second (" + flavour + ")").c_str(), guess.wakeupsPerSecond,
@@ -269,17 +277,17 @@ void ResponseFigures(const std::string& flavour, int samples, double echoFloor) 
   Program door;
   Start(door, DoorExe(flavour), DoorDir(flavour), true);
   if (!ReachMenu(door)) return Stop(door);
-  Settle(door, 100);
+  DrainFor(door, 200);
   // A key at a spinner prompt: the menu's "I" brings the information screen, whose
   // Enter brings the menu back; both answers begin by clearing the screen.
   std::vector<double> spin;
   for (int i = 0; i < samples / 2; ++i) {
     spin.push_back(TimeAnswer(door, "i", "\x1b[2J"));
     if (!Expect(door, "To continue.")) break;
-    Settle(door, 60);
+    DrainFor(door, 60);
     spin.push_back(TimeAnswer(door, "\r", "\x1b[2J"));
-    if (!Expect(door, "Make a selection")) break;
-    Settle(door, 60);
+    if (!Expect(door, "election")) break;
+    DrainFor(door, 60);
   }
   PrintRow(("key at a spinner prompt to the answer, ms (" + flavour + ")").c_str(), Median(spin), echoFloor, "ms");
   // Echo in an input field: the word field of "add a word"; a letter and a
@@ -287,7 +295,7 @@ void ResponseFigures(const std::string& flavour, int samples, double echoFloor) 
   Send(door, "a");
   std::vector<double> echo;
   if (Expect(door, "Character")) {
-    Settle(door, 100);
+    Settle(door, 100);  // a field: nothing moves
     for (int i = 0; i < samples; ++i) {
       echo.push_back(TimeAnswer(door, i % 2 ? "\b" : "e", i % 2 ? "\b \b" : "e"));
       Settle(door, 5);
