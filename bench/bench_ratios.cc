@@ -130,14 +130,15 @@ bool ReadSome(Program& p, int timeoutMs) {
 
 bool Expect(Program& p, const std::string& text, int timeoutMs = 15000) {
   auto start = Clock::now();
-  while (p.seen.find(text) == std::string::npos) {
+  size_t at;
+  while ((at = p.seen.find(text)) == std::string::npos) {
     int left = timeoutMs - static_cast<int>(MsSince(start));
     if (left <= 0 || !ReadSome(p, left)) {
       std::fprintf(stderr, "bench_ratios: \"%s\" never came\n", text.c_str());
       return false;
     }
   }
-  p.seen.clear();
+  p.seen.erase(0, at + text.size());
   return true;
 }
 
@@ -253,13 +254,15 @@ void IdleFigures(const std::string& flavour, int seconds, const IdleFigure& floo
 
 // Milliseconds from sending `key` until the caller's side shows `answer` beginning.
 double TimeAnswer(Program& p, const std::string& key, const std::string& answer) {
+  p.seen.clear();
   Send(p, key);
   auto start = Clock::now();
-  while (p.seen.find(answer) == std::string::npos) {
+  size_t at;
+  while ((at = p.seen.find(answer)) == std::string::npos) {
     if (!ReadSome(p, 5000)) return -1;
   }
   double ms = MsSince(start);
-  p.seen.clear();
+  p.seen.erase(0, at + answer.size());  // what follows belongs to the next step
   return ms;
 }
 
