@@ -1,0 +1,16 @@
+// The BBS's drop files: the text is cut into lines and read as DOOR.SYS and as
+// DORINFOn.DEF.
+#include <cstdlib>
+
+#include "door/dropfiles.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> lines = SplitTextLines(fuzz::Bytes(data, size));
+  for (const std::string& line : lines)
+    if (line.size() > 255) std::abort();
+  DropInfo doorSys = ParseDoorSys(lines);
+  DropInfo dorinfo = ParseDorinfo(lines);
+  if (doorSys.TimeLeftMinutes > 999 || dorinfo.UserName.size() > 255) std::abort();
+  return 0;
+}
