@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line.size() > 255) std::abort();
   DropInfo doorSys = ParseDoorSys(lines);
   DropInfo dorinfo = ParseDorinfo(lines);
-  if (doorSys.TimeLeftMinutes > 999 || dorinfo.UserName.size() > 255) std::abort();
+  // The start-up caps the minutes; the name is a text of 255 characters at most.
+  if (doorSys.UserName.size() > 255 || dorinfo.UserName.size() > 255) std::abort();
   return 0;
 }

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the caller hung up with the keys read
   }
   fuzz::FreshDoor(false);
-  ConsoleInjectKeys(std::string(keys) + "\r");
+  // Enter ends the field; twice, in case the input ends in the 0 of an extended key.
+  ConsoleInjectKeys(std::string(keys) + "\r\r");
   std::string field = ReadField(width, 1 + data[0] % 80, 19, 15, 1, '.');
   if (field.size() > static_cast<size_t>(width)) std::abort();
   return 0;

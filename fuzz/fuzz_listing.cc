@@ -12,17 +12,34 @@
 #include "platform/files.h"
 
 namespace {
-void InScratchDirectory() {
-  static bool done = false;
-  if (done) return;
-  char templ[] = "/tmp/brogh-fuzz-listing-XXXXXX";
-  if (!mkdtemp(templ) || chdir(templ) != 0) std::abort();
-  done = true;
-}
+// The listing reads words.dat from the current directory: each input is listed in a
+// scratch directory of its own, and the fuzzer's own directory is current again after.
+class InScratchDirectory {
+ public:
+  InScratchDirectory() {
+    static std::string scratch;
+    if (scratch.empty()) {
+      char templ[] = "/tmp/brogh-fuzz-listing-XXXXXX";
+      if (!mkdtemp(templ)) std::abort();
+      scratch = templ;
+    }
+    home_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (home_ < 0 || chdir(scratch.c_str()) != 0) std::abort();
+  }
+  ~InScratchDirectory() {
+    if (fchdir(home_) != 0) std::abort();
+    close(home_);
+  }
+  InScratchDirectory(const InScratchDirectory&) = delete;
+  InScratchDirectory& operator=(const InScratchDirectory&) = delete;
+
+ private:
+  int home_ = -1;
+};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  InScratchDirectory();
+  InScratchDirectory scratch;
   int fd = open("words.dat", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0 || !WriteAll(fd, data, size)) std::abort();
   close(fd);

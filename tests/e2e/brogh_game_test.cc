@@ -271,6 +271,21 @@ INSTANTIATE_TEST_SUITE_P(Adds, BroghAddWord,
                                   kAdds[std::get<1>(p.param)].name;
                          });
 
+// A sequence with a number far too long for any key, typed on the sysop's terminal at
+// the menu: no key comes of it (in the sanitizer build: no overflow either), the menu
+// still answers, and both terminals are left as found.
+TEST_P(BroghFlavoured, OverlongKeyParameterFromTheSysopIsDropped) {
+  Prepare();
+  auto brogh = AtMenu(GetParam());
+  TerminalSession& s = *brogh;
+  s.SendKeys("\x1b[99999999999~\x1b[4294967299~\x1b[" + std::string(40, '9') + "~");
+  s.SendKeys("i");
+  ASSERT_TRUE(Shows(s, "To continue."));
+  s.SendKeys(kEnter);
+  ASSERT_TRUE(Shows(s, "Make a selection"));
+  ASSERT_TRUE(QuitFromMenu(s));
+}
+
 // A log in a folder that does not exist: the word is saved all the same, the caller is
 // back at the menu and can go on, and the sysop reads why nothing was logged.
 TEST_P(BroghFlavoured, WordLogThatCannotBeWrittenIsReportedAndTheSessionGoesOn) {
