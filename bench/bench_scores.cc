@@ -1,10 +1,13 @@
 // Times the score file's two heavy users against files of 1,000, 10,000 and 100,000
-// players: SaveScore (read, merge, stage, sync, rename) and the high-score listing
+// players: SaveScore (read, merge, stage, sync, rename), beside its floor (a plain
+// copy of the same file, synced and renamed, with the ratio), and the high-score listing
 // (read and order every record, then the first page). Prints the figures; it passes
 // or fails nothing. A save carries a fixed cost (two syncs to disk) whatever the
 // size; the "more" columns give the time each further 1,000 players added since the
 // previous size, which stays about flat when the cost grows linearly.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -51,6 +54,29 @@ double TimeSave(size_t players, int saves) {
   return MsSince(start) / saves;
 }
 
+// The floor a save is measured against: the same file copied (one read, one write),
+// synced, renamed over itself and the directory synced, with nothing decoded.
+double TimeCopyFloor(int runs) {
+  auto start = Clock::now();
+  for (int i = 0; i < runs; ++i) {
+    int in = open(kScoreFileName, O_RDONLY);
+    struct stat st {};
+    fstat(in, &st);
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    if (read(in, bytes.data(), bytes.size()) != st.st_size) std::perror("read");
+    close(in);
+    int out = open("copy.tmp", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!WriteAll(out, bytes.data(), bytes.size())) std::perror("write");
+    fsync(out);
+    close(out);
+    rename("copy.tmp", kScoreFileName);
+    int dir = open(".", O_RDONLY | O_DIRECTORY);
+    fsync(dir);
+    close(dir);
+  }
+  return MsSince(start) / runs;
+}
+
 double TimeOrdering(int runs) {
   auto start = Clock::now();
   size_t listed = 0;
@@ -90,18 +116,23 @@ int main() {
     return 1;
   }
   PrepareDoor();
-  std::printf("%9s %10s %16s %10s %16s %10s\n", "players", "save ms", "more ms/1000p", "order ms",
-              "more ms/1000p", "page 1 ms");
+  std::printf("%9s %10s %10s %8s %16s %10s %16s %10s\n", "players", "save ms", "copy ms", "ratio",
+              "more ms/1000p", "order ms", "more ms/1000p", "page 1 ms");
   double lastSave = 0, lastOrder = 0;
   size_t lastPlayers = 0;
   for (size_t players : {1000u, 10000u, 100000u}) {
     WriteScores(players);
-    double save = TimeSave(players, 20);
+    // Saves and copies take turns, so that both see the same state of the disk.
+    double save = 0, copy = 0;
+    for (int turn = 0; turn < 4; ++turn) {
+      save += TimeSave(players, 5) / 4;
+      copy += TimeCopyFloor(5) / 4;
+    }
     double order = TimeOrdering(5);
     double page = TimeListingFirstPage();
     double added = static_cast<double>(players - lastPlayers) / 1000.0;
-    std::printf("%9zu %10.2f %16.3f %10.2f %16.3f %10.2f\n", players, save, (save - lastSave) / added, order,
-                (order - lastOrder) / added, page);
+    std::printf("%9zu %10.2f %10.2f %8.2f %16.3f %10.2f %16.3f %10.2f\n", players, save, copy, save / copy,
+                (save - lastSave) / added, order, (order - lastOrder) / added, page);
     lastSave = save;
     lastOrder = order;
     lastPlayers = players;

@@ -17,12 +17,17 @@ constexpr uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37,
 PcKey Plain(uint8_t code) { return PcKey{false, code}; }
 PcKey Extended(uint8_t code) { return PcKey{true, code}; }
 
+// No key number reaches this; a larger parameter stays here and names no key.
+constexpr int kParamCeiling = 9999;
+
 // The first number of a parameter string ("15;2" gives 15), or 0 when there is none.
+// A terminal (or anyone typing into it) may send any number of digits: the value
+// stops growing at the ceiling instead of overflowing.
 int FirstParam(const std::string& params) {
   int value = 0;
   for (char c : params) {
     if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
+    value = value >= kParamCeiling ? kParamCeiling : value * 10 + (c - '0');
   }
   return value;
 }

@@ -6,6 +6,7 @@
 #include "door/doorstate.h"
 #include "door/dropfiles.h"
 #include "door/startup.h"
+#include "door/switchvalues.h"
 #include "door/text.h"
 #include "platform/programend.h"
 
@@ -44,11 +45,7 @@ int32_t ConfigRateFor(const std::string& line) {
               "Valid rates are: 2400, 4800, 9600, 19200, 38400, 57600, and 115200.");
 }
 
-// "/D" path: the path keeps its case (Linux paths are case-sensitive) and ends in "/".
-std::string DropPathFrom(const std::string& path) {
-  if (!path.empty() && path.back() == '/') return Cut255(path);
-  return Cut255(path + "/");
-}
+[[noreturn]] void SwitchRefused(const SwitchError& error) { ConfigError(error.first, error.second); }
 
 }  // namespace
 
@@ -87,9 +84,19 @@ void ParseCommandLine(const std::vector<std::string>& args) {
         lockedBitRate = rate.value > 0 ? static_cast<uint16_t>(rate.value) : 0;
         break;
       }
-      case 'D': Door.DropPath = DropPathFrom(value); break;
+      case 'D': {
+        auto path = DropPathFrom(value);
+        if (!path) SwitchRefused(DropPathTooLongError());
+        Door.DropPath = *path;
+        break;
+      }
       case 'L': Door.DropType = 1; break;
-      case 'N': Door.NodeNumber = static_cast<uint8_t>(TextToInt(UpperCase(value)).value); break;
+      case 'N': {
+        auto node = NodeNumberFrom(value);
+        if (!node) SwitchRefused(BadNodeNumberError(value));
+        Door.NodeNumber = *node;
+        break;
+      }
       default: break;
     }
   }

@@ -115,51 +115,26 @@ DropInfo ParseDorinfo(const std::vector<std::string>& lines) {
 
 // Lines end in LF or CR LF; a Ctrl-Z ends the text as it does in a DOS text file;
 // a line longer than a text holds is cut.
-std::vector<std::string> ReadTextLines(const std::string& path, bool* opened, size_t maxLines) {
+std::vector<std::string> SplitTextLines(std::string_view text, size_t maxLines) {
   std::vector<std::string> lines;
-  if (opened) *opened = false;
-  int fd = open(ResolveFileName(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return lines;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return lines;
-  }
-  if (opened) *opened = true;
-
-  std::string line;
-  bool inLine = false, ended = false;
-  char buf[4096];
-  while (!ended && lines.size() < maxLines) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int saved = errno;
-      close(fd);
-      FailFileError(saved);
-    }
-    if (n == 0) break;
-    for (ssize_t i = 0; i < n && lines.size() < maxLines; ++i) {
-      char c = buf[i];
-      if (c == 26) {
-        ended = true;
-        break;
-      }
-      if (c == '\n') {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(Cut255(std::move(line)));
-        line.clear();
-        inLine = false;
-      } else {
-        if (line.size() <= 255) line += c;  // room for a CR after the 255th character
-        inLine = true;
-      }
-    }
-  }
-  close(fd);
-  if (inLine && lines.size() < maxLines) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(Cut255(std::move(line)));
+  text = text.substr(0, text.find('\x1a'));
+  while (!text.empty() && lines.size() < maxLines) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(Cut255(std::string(line.substr(0, 256))));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
   return lines;
+}
+
+// Only a plain file is read, and only its first 64 KiB: a FIFO, a device or a
+// directory counts as a file that cannot be opened.
+std::vector<std::string> ReadTextLines(const std::string& path, bool* opened, size_t maxLines) {
+  if (opened) *opened = false;
+  SmallFile file = ReadSmallFile(path);
+  if (file.status == SmallFileStatus::ReadFailed) FailFileError(file.error);
+  if (file.status != SmallFileStatus::Read) return {};
+  if (opened) *opened = true;
+  return SplitTextLines(file.bytes, maxLines);
 }

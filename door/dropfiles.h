@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct DropInfo {
@@ -19,6 +20,9 @@ struct DropInfo {
 DropInfo ParseDoorSys(const std::vector<std::string>& lines);
 DropInfo ParseDorinfo(const std::vector<std::string>& lines);
 
-// The lines of a text file with CR LF or LF line ends; empty when it cannot be opened
-// (`opened` tells which).
+// The lines of a text with CR LF or LF line ends, at most maxLines of them.
+std::vector<std::string> SplitTextLines(std::string_view text, size_t maxLines = 1000);
+
+// The lines of a text file as above, from the first 64 KiB of a plain file; empty
+// when it cannot be opened or is no plain file (`opened` tells which).
 std::vector<std::string> ReadTextLines(const std::string& path, bool* opened, size_t maxLines = 1000);

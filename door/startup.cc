@@ -12,6 +12,7 @@
 #include "door/serial.h"
 #include "door/serial/fossil.h"
 #include "door/status.h"
+#include "door/switchvalues.h"
 #include "door/text.h"
 #include "platform/clock.h"
 #include "platform/exithandlers.h"
@@ -147,8 +148,13 @@ void ReadDorinfo() {
 
 void LocalLogin(const std::vector<std::string>& args) {
   if (!args.empty()) {
+    // A positive number is the node; anything else (a switch) is not meant as one.
     TextNumber node = TextToInt(args[0]);
-    if (node.value > 0) Door.NodeNumber = static_cast<uint8_t>(node.value);
+    if (node.value > 0) {
+      auto checked = NodeNumberFrom(args[0]);
+      if (!checked) FatalError(BadNodeNumberError(args[0]).first);
+      Door.NodeNumber = *checked;
+    }
   }
   Door.LocalOnly = true;
   Door.Graphics = 3;

@@ -11,31 +11,20 @@
 #include "platform/programend.h"
 
 namespace {
-// The whole word file as bytes, and the owner and permissions the file replacing it keeps.
-struct WordFileBytes {
-  std::string bytes;
-  mode_t mode = 0644;
-  uid_t owner = static_cast<uid_t>(-1);
-  gid_t group = static_cast<gid_t>(-1);
-};
-
-WordFileBytes ReadWordFileBytes() {
+// The whole word file as it is now.
+std::string ReadWordFileBytes() {
   int fd = open(ResolveFileName(kWordFileName).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) FailFileError(errno);
-  WordFileBytes file;
   struct stat st {};
   if (fstat(fd, &st) != 0) {
     int saved = errno;
     close(fd);
     FailFileError(saved);
   }
-  file.mode = st.st_mode & 0777;
-  file.owner = st.st_uid;
-  file.group = st.st_gid;
-  file.bytes.resize(static_cast<size_t>(st.st_size));
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
   size_t got = 0;
-  while (got < file.bytes.size()) {
-    ssize_t n = pread(fd, file.bytes.data() + got, file.bytes.size() - got, static_cast<off_t>(got));
+  while (got < bytes.size()) {
+    ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int saved = errno;
@@ -45,9 +34,9 @@ WordFileBytes ReadWordFileBytes() {
     if (n == 0) break;  // shorter than it was a moment ago
     got += static_cast<size_t>(n);
   }
-  file.bytes.resize(got);
+  bytes.resize(got);
   close(fd);
-  return file;
+  return bytes;
 }
 
 bool SameRecord(const WordRecord& a, const WordRecord& b) { return a.Word == b.Word && a.Hint == b.Hint; }
@@ -90,35 +79,21 @@ std::string ApplyEdits(const WordEdits& edits, const std::string& bytes) {
   return out;
 }
 
-// Owner and group where the system allows it (root, or the owner's own groups);
-// otherwise the file stays the sysop's.
-void KeepOwnership(int fd, uid_t owner, gid_t group) {
-  if (fchown(fd, owner, group) != 0 && fchown(fd, static_cast<uid_t>(-1), group) != 0) {
-    // Not permitted: the new file belongs to the sysop, with the old permissions.
-  }
-}
-
-void WriteTempFile(const std::string& bytes, const WordFileBytes& old) {
-  int fd = open(EditorTempFileName().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) FailFileError(errno);
-  // The nodes may run as another user than the sysop: the new word file keeps the old
-  // one's owner and group where the system allows it, and always its permissions.
-  KeepOwnership(fd, old.owner, old.group);
-  bool ok = fchmod(fd, old.mode) == 0 && WriteAll(fd, bytes.data(), bytes.size());
-  int saved = errno;
-  close(fd);
-  if (!ok) FailFileError(saved);
-}
 }  // namespace
 
 std::string EditorTempFileName() { return ResolveFileName(kTempFileName); }
 
 bool RewriteWordFile(const WordEdits& edits) {
   SharedFilesLock lock;
-  WordFileBytes file = ReadWordFileBytes();
-  if (!ShownRecordsInPlace(edits, file.bytes)) return false;
-  WriteTempFile(ApplyEdits(edits, file.bytes), file);
-  ReplaceWordFile();
+  std::string bytes = ReadWordFileBytes();
+  if (!ShownRecordsInPlace(edits, bytes)) return false;
+  std::string rewritten = ApplyEdits(edits, bytes);
+  // Staged in TEMP.$$$ beside the word file (the linked-to file when words.dat is a
+  // link), keeping its owner, group and permissions where the system allows; a
+  // failed write (a full disk) removes the staging file at once.
+  StagedRewrite rewrite(kWordFileName, kTempFileName);
+  if (!rewrite.Open() || !rewrite.Write(rewritten.data(), rewritten.size()) || !rewrite.Commit())
+    FailFileError(errno);
   return true;
 }
 

@@ -6,8 +6,8 @@
 
 #include "door/doorstate.h"
 #include "door/text.h"
-#include "game/filebytes.h"
 #include "game/scorefile.h"
+#include "platform/files.h"
 #include "platform/programend.h"
 
 namespace {
@@ -68,7 +68,14 @@ GameConfig ParseGameConfig(std::string_view text) {
 
 void ReadGameConfig() {
   std::string name = Door.ConfigFileName.empty() ? std::string(kConfigFileName) : Door.ConfigFileName;
-  std::string text;
-  if (!ReadFileIfPresent(name, text)) FailFileError(ENOENT);
-  Game.Config = ParseGameConfig(text);
+  // Read as the door read its own lines: a plain file, the first 64 KiB at most.
+  SmallFile file = ReadSmallFile(name);
+  switch (file.status) {
+    case SmallFileStatus::Read: break;
+    case SmallFileStatus::Missing: FailFileError(ENOENT);
+    case SmallFileStatus::NotAPlainFile: FailFileError(EISDIR);
+    case SmallFileStatus::Unopenable:
+    case SmallFileStatus::ReadFailed: FailFileError(file.error);
+  }
+  Game.Config = ParseGameConfig(file.bytes);
 }

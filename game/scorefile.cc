@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "door/doorstate.h"
+#include "door/output.h"
 #include "door/text.h"
 #include "game/filebytes.h"
 #include "game/gamesession.h"
@@ -53,28 +55,24 @@ bool IsToday(const ScoreRecord& record, const LocalTime& today) {
   return record.Day == today.day && record.Month == today.month && record.Year == today.year;
 }
 
-void AppendEncoded(std::string& bytes, const ScoreRecord& record) {
-  unsigned char raw[kScoreRecordSize];
-  EncodeScoreRecord(record, raw);
-  bytes.append(reinterpret_cast<const char*>(raw), sizeof raw);
+// Stops with a run-time error after a failed step of a rewrite; the rewrite has
+// already removed its staging file, and "scores.dat" is as it was.
+[[noreturn]] void FailRewrite() { FailFileError(errno); }
+
+// A score file nobody may write (no write permission bit, or none for this process)
+// is the sysop's choice to freeze the table: every caller, new or known, is told so
+// before playing, instead of a new caller failing and a known one replacing it.
+bool ScoreFileReadOnly() {
+  std::string name = FinalPath(ResolveFileName(kScoreFileName));
+  struct stat st {};
+  if (stat(name.c_str(), &st) != 0) return false;
+  return (st.st_mode & 0222) == 0 || faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
-// Writes the new contents to "temp.$$$" and renames it over "scores.dat": a crash at
-// any moment leaves the old or the new whole file. On failure the old file stays,
-// the staging file goes, and the program stops with the run-time error.
-void ReplaceScoreFile(const std::string& contents) {
-  std::string staged = ResolveFileName(kTempFileName);
-  try {
-    WriteNewFile(staged, contents);
-  } catch (const RunTimeError&) {
-    EraseFile(staged);
-    throw;
-  }
-  if (!ReplaceFile(staged, kScoreFileName)) {
-    int error = errno;
-    EraseFile(staged);
-    FailFileError(error);
-  }
+[[noreturn]] void RefuseReadOnlyScoreFile() {
+  DoorWritePipeLn("");
+  DoorWritePipeLn("|12The score file can't be written: scores can't be saved. Please tell the sysop.|07");
+  FailFileError(EACCES);
 }
 
 // Writes a fresh record for the caller after the last whole record (over a torn
@@ -156,6 +154,8 @@ void LoadPlayerRecord() {
   // A staging file left by a save that was cut short is never used.
   EraseFile(kTempFileName);
 
+  if (ScoreFileReadOnly()) RefuseReadOnlyScoreFile();
+
   std::string bytes;
   const std::string key = PlayerKey();
   bool found = false;
@@ -184,6 +184,8 @@ void AppendPlayerRecord() {
   AppendFreshRecord();
 }
 
+// One pass over the bytes as read: the runs of records that stay are written
+// straight from the read buffer, the caller's record is encoded once and goes last.
 void SaveScore(int16_t points, int16_t misses) {
   const int32_t bonus = misses == 0 ? 5 : 0;
   const std::string key = PlayerKey();
@@ -191,17 +193,25 @@ void SaveScore(int16_t points, int16_t misses) {
 
   std::string old;
   const bool existed = ReadFileIfPresent(kScoreFileName, old);
-  std::string merged;
-  merged.reserve(old.size() + kScoreRecordSize);
+  std::vector<iovec> parts;
+  size_t runStart = 0, runLength = 0;  // records kept as they stand, in bytes
+  auto endRun = [&] {
+    if (runLength > 0) parts.push_back({old.data() + runStart, runLength});
+    runLength = 0;
+  };
   int16_t total = 0;
   bool found = false;
   for (size_t i = 0; i < WholeRecords(old); ++i) {
     const unsigned char* record = RecordAt(old, i);
-    if (NameOf(record) != key) {
-      // Other players' records stay byte for byte; those scoring 0 are dropped.
-      if (ScoreOf(record) != 0) merged.append(reinterpret_cast<const char*>(record), kScoreRecordSize);
+    const bool mine = NameOf(record) == key;
+    // Other players' records stay byte for byte; those scoring 0 are dropped.
+    if (!mine && ScoreOf(record) != 0) {
+      if (runLength == 0) runStart = i * kScoreRecordSize;
+      runLength += kScoreRecordSize;
       continue;
     }
+    endRun();
+    if (!mine) continue;
     // Several records under one key collapse into one; the sum wraps at 16 bits.
     uint32_t sum = static_cast<uint32_t>(std::max<int16_t>(total, 0)) +
                    static_cast<uint32_t>(ScoreOf(record)) + static_cast<uint32_t>(points) +
@@ -209,6 +219,7 @@ void SaveScore(int16_t points, int16_t misses) {
     total = static_cast<int16_t>(static_cast<uint16_t>(sum));
     found = true;
   }
+  endRun();
   if (!found) total = static_cast<int16_t>(static_cast<uint16_t>(points + bonus));
 
   const LocalTime now = Now();
@@ -220,7 +231,13 @@ void SaveScore(int16_t points, int16_t misses) {
                                    static_cast<uint16_t>(now.year),
                                    static_cast<uint16_t>(now.hour),
                                    static_cast<uint16_t>(now.minute)};
+  unsigned char raw[kScoreRecordSize];
+  EncodeScoreRecord(Game.WorkingRecord, raw);
   // A file that was missing gets the caller's record only when it scores.
-  if (existed || total != 0) AppendEncoded(merged, Game.WorkingRecord);
-  ReplaceScoreFile(merged);
+  if (existed || total != 0) parts.push_back({raw, sizeof raw});
+
+  // Staged in "temp.$$$" beside the file and renamed over it: a crash at any moment
+  // leaves the old or the new whole file.
+  StagedRewrite rewrite(kScoreFileName, kTempFileName);
+  if (!rewrite.Open() || !rewrite.WriteParts(parts.data(), parts.size()) || !rewrite.Commit()) FailRewrite();
 }

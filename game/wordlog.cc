@@ -1,10 +1,13 @@
 #include "game/wordlog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include "console/console.h"
 #include "door/doorstate.h"
 #include "door/text.h"
 #include "game/gamesession.h"
@@ -18,6 +21,21 @@ constexpr const char* kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "
 constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr const char* kLineEnd = "\r\n";
+
+constexpr int kStatusRow = 25;
+constexpr int kNoticeFg = 15, kNoticeBg = 4;  // white on red
+constexpr size_t kNoticeWidth = 72;            // the minutes left stay in view
+
+bool SameFile(int a, int b) {
+  struct stat sa {}, sb {};
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool StandardErrorIsALog() {
+  struct stat st {};
+  if (fstat(STDERR_FILENO, &st) != 0 || isatty(STDERR_FILENO)) return false;
+  return !SameFile(STDERR_FILENO, STDIN_FILENO) && !SameFile(STDERR_FILENO, STDOUT_FILENO);
+}
 
 bool LogSwitchedOff(const std::string& path) {
   // An empty line 8 names no file at all: it reads as no log rather than as a log
@@ -57,13 +75,36 @@ void AppendWordLog(const std::string& firstLine, const std::string& secondLine) 
   if (LogSwitchedOff(Game.Config.LogPath)) return;
   bool isNew = false;
   int fd = OpenLog(ResolveFileName(Game.Config.LogPath), isNew);
-  if (fd < 0) FailFileError(errno);
+  if (fd < 0) {
+    // The word is saved by now: a log that cannot be written is the sysop's to
+    // mend, not a reason to end the caller's session.
+    ReportWordLogFailure(Game.Config.LogPath, errno);
+    return;
+  }
   // One write for the whole entry, so entries of nodes logging at once never interleave.
   std::string entry;
   if (isNew) entry = kLineEnd + CenterText(Door.ProgramName) + kLineEnd + kLineEnd;
   entry += firstLine + kLineEnd + secondLine + kLineEnd;
   bool written = WriteAll(fd, entry.data(), entry.size());
   int error = errno;
-  close(fd);
-  if (!written) FailFileError(error);
+  if (close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) ReportWordLogFailure(Game.Config.LogPath, error);
+}
+
+void ReportWordLogFailure(const std::string& path, int error) {
+  std::string what = "Can't write the word log \"" + path + "\": " + std::strerror(error);
+  // The sysop's screen: on the status line, where it stays until the line is next
+  // drawn whole; nothing of it goes to the caller.
+  std::string shown = " " + what.substr(0, kNoticeWidth - 1);
+  shown.resize(kNoticeWidth, ' ');
+  ScreenWriteAt(1, kStatusRow, shown, kNoticeFg, kNoticeBg);
+  // Standard error for the BBS's log, unless it is a terminal (the sysop's, which
+  // shows the line above, or the caller's) or the caller's own channel.
+  if (StandardErrorIsALog()) {
+    std::string line = Door.ProgramName + ": " + what + "\n";
+    [[maybe_unused]] bool ignored = WriteAll(STDERR_FILENO, line.data(), line.size());
+  }
 }

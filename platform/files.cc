@@ -3,19 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/idle.h"
-
-namespace {
-std::string DirectoryOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-}  // namespace
+#include "platform/pathparts.h"
 
 std::string ResolveFileName(const std::string& path) {
   if (access(path.c_str(), F_OK) == 0) return path;
@@ -33,6 +26,22 @@ std::string ResolveFileName(const std::string& path) {
   }
   closedir(d);
   return found;
+}
+
+std::string FinalPath(const std::string& path) {
+  // As the kernel does, a chain of links longer than this is a loop.
+  constexpr int kMaxLinks = 40;
+  std::string current = path;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    struct stat st {};
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n = readlink(current.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return current;  // changed meanwhile
+    target.resize(static_cast<size_t>(n));
+    current = target[0] == '/' ? target : DirectoryPrefix(current) + target;
+  }
+  return current;
 }
 
 bool WriteAll(int fd, const void* data, size_t size) {
@@ -59,25 +68,8 @@ bool ReplaceFile(const std::string& staged, const std::string& target) {
     errno = saved;
     return false;
   }
-  std::string into = ResolveFileName(target);
+  std::string into = FinalPath(ResolveFileName(target));
   if (rename(staged.c_str(), into.c_str()) != 0) return false;
-  int dir = open(DirectoryOf(into).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  SyncDirectory(DirectoryOf(into));
   return true;
-}
-
-SharedFilesLock::SharedFilesLock() {
-  fd_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) return;
-  while (flock(fd_, LOCK_EX) != 0) {
-    if (errno != EINTR) break;
-    idle::CheckTermination();
-  }
-}
-
-SharedFilesLock::~SharedFilesLock() {
-  if (fd_ >= 0) close(fd_);
 }

@@ -10,6 +10,7 @@ packages=(
   libtelnet-dev zlib1g-dev      # telnet on a caller's socket (linked in, with its zlib)
   faketime                      # idle limits tested with a fast clock
   inetutils-telnet              # a real telnet client as a caller
+  clang libclang-rt-dev         # the fuzz targets (libFuzzer, sanitizers)
 )
 
 missing=()

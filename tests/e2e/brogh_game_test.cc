@@ -271,6 +271,48 @@ INSTANTIATE_TEST_SUITE_P(Adds, BroghAddWord,
                                   kAdds[std::get<1>(p.param)].name;
                          });
 
+// A sequence with a number far too long for any key, typed on the sysop's terminal at
+// the menu: no key comes of it (in the sanitizer build: no overflow either), the menu
+// still answers, and both terminals are left as found.
+TEST_P(BroghFlavoured, OverlongKeyParameterFromTheSysopIsDropped) {
+  Prepare();
+  auto brogh = AtMenu(GetParam());
+  TerminalSession& s = *brogh;
+  s.SendKeys("\x1b[99999999999~\x1b[4294967299~\x1b[" + std::string(40, '9') + "~");
+  s.SendKeys("i");
+  ASSERT_TRUE(Shows(s, "To continue."));
+  s.SendKeys(kEnter);
+  ASSERT_TRUE(Shows(s, "Make a selection"));
+  ASSERT_TRUE(QuitFromMenu(s));
+}
+
+// A log in a folder that does not exist: the word is saved all the same, the caller is
+// back at the menu and can go on, and the sysop reads why nothing was logged.
+TEST_P(BroghFlavoured, WordLogThatCannotBeWrittenIsReportedAndTheSessionGoesOn) {
+  ConfigFile config;
+  config.logPath = "missing/words.log";
+  Prepare(config);
+  auto brogh = AtMenu(GetParam());
+  TerminalSession& s = *brogh;
+  s.SendKeys("a");
+  ASSERT_TRUE(Shows(s, "Enter a new word (Max 15 Character):"));
+  s.SendKeys("dog\r");
+  ASSERT_TRUE(Shows(s, "Enter the hints (Max 50 Characters):"));
+  s.SendKeys("Barks at night\r");
+  ASSERT_TRUE(Shows(s, "Save?"));
+  s.SendKeys("\r");
+  ASSERT_TRUE(Shows(s, "Make a selection"));
+  ASSERT_TRUE(Shows(s, "Can't write the word log \"missing/words.log\""));
+  EXPECT_EQ(s.Find("Can't write the word log")->row, 25);
+  EXPECT_EQ(ParseWordFile(dir.Read("words.dat")), (std::vector<WordEntry>{kCat, {"DOG", "Barks at night"}}));
+  // Still playing: the menu answers.
+  s.SendKeys("i");
+  ASSERT_TRUE(Shows(s, "To continue."));
+  s.SendKeys(kEnter);
+  ASSERT_TRUE(Shows(s, "Make a selection"));
+  ASSERT_TRUE(QuitFromMenu(s));
+}
+
 // ---------------------------------------------------------------- high scores
 
 // Thirteen players with 10 to 130 points, the best saved at 13:07 on 5 March 1997.

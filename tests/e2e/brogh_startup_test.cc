@@ -2,6 +2,8 @@
 // sysop's terminal with the exit code a BBS gets back.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -86,6 +88,13 @@ ConfigFile WithDropType(const std::string& type) {
   return config;
 }
 
+const char* const kNoConfig = "HEY! Can't Load \"brogh.cfg\", which is the Config File!";
+const char* const kNoDoorSys = "HEY! DOOR.SYS Can't be opened for input!";
+
+void MakeLink(const std::string& target, const std::string& path) { ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0); }
+void MakeFifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }
+void MakeDirectory(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }
+
 const StartupFailure kFailures[] = {
     {"NoConfigFile",
      [](RunDir&) {},
@@ -135,6 +144,53 @@ const StartupFailure kFailures[] = {
      {},
      {"HEY! DORINFO3.DEF Can't be opened for input!"},
      {"HEY! DORINFO3.DEF Can't be opened for input!"}},
+    // Names that stand for something no text file is: refused at once, never read
+    // for ever or waited on.
+    {"ConfigIsALinkToDevZero",
+     [](RunDir& d) { MakeLink("/dev/zero", d.PathOf("brogh.cfg")); },
+     {},
+     {},
+     {kNoConfig},
+     {kNoConfig}},
+    {"ConfigIsAFifo",
+     [](RunDir& d) { MakeFifo(d.PathOf("brogh.cfg")); },
+     {},
+     {},
+     {kNoConfig},
+     {kNoConfig}},
+    {"ConfigIsADirectory",
+     [](RunDir& d) { MakeDirectory(d.PathOf("brogh.cfg")); },
+     {},
+     {},
+     {kNoConfig},
+     {kNoConfig}},
+    {"DoorSysIsALinkToDevZero",
+     [](RunDir& d) {
+       d.WriteConfig(WithDropType("DOOR.SYS"));
+       MakeLink("/dev/zero", d.PathOf("DOOR.SYS"));
+     },
+     {},
+     {},
+     {kNoDoorSys},
+     {kNoDoorSys}},
+    {"DoorSysIsAFifo",
+     [](RunDir& d) {
+       d.WriteConfig(WithDropType("DOOR.SYS"));
+       MakeFifo(d.PathOf("DOOR.SYS"));
+     },
+     {},
+     {},
+     {kNoDoorSys},
+     {kNoDoorSys}},
+    {"DorinfoIsADirectory",
+     [](RunDir& d) {
+       d.WriteConfig(WithDropType("DORINFO.DEF"));
+       MakeDirectory(d.PathOf("DORINFO1.DEF"));
+     },
+     {},
+     {},
+     {"HEY! DORINFO1.DEF Can't be opened for input!"},
+     {"HEY! DORINFO1.DEF Can't be opened for input!"}},
     {"SerialPortMissing",
      [](RunDir& d) {
        d.WriteConfig(WithDropType("DOOR.SYS"));

@@ -125,6 +125,20 @@ TEST(ConsoleKeyDecoder, UnknownAndBrokenSequencesAreDroppedWhole) {
   });
 }
 
+// Numbers far beyond any key's: dropped like any unknown key, without the arithmetic
+// overflowing (the sanitizer build stops on that).
+TEST(ConsoleKeyDecoder, HugeNumericParametersNameNoKey) {
+  ExpectTable({
+      {"\x1b[99999999999~x", {K('x')}},
+      {"\x1b[9999999999999999~x", {K('x')}},  // as many digits as are kept
+      {"\x1b[2147483648~x", {K('x')}},
+      {"\x1b[4294967299~x", {K('x')}},       // 3 after a 32-bit wrap would be Del
+      {"\x1b[00000000000000003~x", {K('x')}}, // overlong: dropped whole
+      {"\x1b[0000000000000003~x", {X(83), K('x')}},  // leading zeros within the kept digits
+      {"\x1b[99999999999;5~x", {K('x')}},
+  });
+}
+
 TEST(ConsoleKeyDecoder, Utf8TextBecomesCodePage437) {
   ExpectTable({
       {"\xc3\xa9", {K(130)}},                   // é

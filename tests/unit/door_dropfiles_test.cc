@@ -1,11 +1,13 @@
 // The drop-file parsers (lines in, fields out) and the text-file reader behind them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "door/dropfiles.h"
+#include "platform/files.h"
 #include "tests/support/door_fixture.h"
 
 namespace {
@@ -182,6 +184,38 @@ TEST_F(DoorDropFilesRead, MissingFileOrDirectoryDoesNotOpen) {
     EXPECT_TRUE(ReadTextLines(name, &opened).empty());
     EXPECT_FALSE(opened) << name;
   }
+}
+
+// Names that stand for something other than a plain file are refused unread and at
+// once: a FIFO with no writer would block the open for ever, /dev/zero never ends.
+TEST_F(DoorDropFilesRead, OnlyAPlainFileIsRead) {
+  mkdir("dir", 0755);
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", "zero.sys"), 0);
+  ASSERT_EQ(symlink("dir", "dirlink.sys"), 0);
+  ASSERT_EQ(symlink("fifo", "fifolink.sys"), 0);
+  for (const char* name : {"fifo", "zero.sys", "dirlink.sys", "fifolink.sys", "/dev/null"}) {
+    bool opened = true;
+    EXPECT_TRUE(ReadTextLines(name, &opened).empty()) << name;
+    EXPECT_FALSE(opened) << name;
+    EXPECT_EQ(ReadSmallFile(name).status, SmallFileStatus::NotAPlainFile) << name;
+  }
+  WriteFile("plain.sys", "COM1:\n");
+  ASSERT_EQ(symlink("plain.sys", "link.sys"), 0);
+  bool opened = false;
+  EXPECT_EQ(ReadTextLines("link.sys", &opened), std::vector<std::string>{"COM1:"});
+  EXPECT_TRUE(opened);
+}
+
+// A plain file is read up to 64 KiB: a huge one without line ends is one cut line.
+TEST_F(DoorDropFilesRead, OnlyTheFirst64KiBAreRead) {
+  WriteFile("huge.sys", std::string(kSmallFileCap, 'x') + "\nbeyond the cap\n" + std::string(1 << 20, 'y'));
+  bool opened = false;
+  EXPECT_EQ(ReadTextLines("huge.sys", &opened), std::vector<std::string>{std::string(255, 'x')});
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(ReadSmallFile("huge.sys").bytes.size(), kSmallFileCap);
+  WriteFile("exact.sys", std::string(kSmallFileCap - 5, '\n') + "last\n");
+  EXPECT_EQ(ReadTextLines("exact.sys", nullptr, 100000).back(), "last");
 }
 
 TEST_F(DoorDropFilesRead, LineLimitCtrlZAndLongLines) {

@@ -129,13 +129,15 @@ TEST_F(DoorStartup, LocalModeTakesTheNodeFromTheFirstArgument) {
   struct Case {
     std::vector<std::string> args;
     int node;
-  } cases[] = {{{"4"}, 4}, {{"/N7"}, 7}, {{"0", "/N5"}, 5}, {{"x", "/N5"}, 5}, {{"260"}, 4}, {{"/N0"}, 1}};
+  } cases[] = {{{"4"}, 4}, {{"/N7"}, 7}, {{"0", "/N5"}, 5}, {{"x", "/N5"}, 5}, {{"99"}, 99}};
   for (const auto& c : cases) {
     Config("LOCAL");
     ConsoleInjectKeys("\r");
     DoorInit(c.args);
     EXPECT_EQ(Door.NodeNumber, c.node) << c.args[0];
-    EXPECT_EQ(Row(25).substr(0, 8), " Node #" + std::to_string(c.node)) << c.args[0];
+    std::string shown = " Node #" + std::to_string(c.node);
+    EXPECT_EQ(Row(25).substr(0, shown.size()), shown) << c.args[0];
+    EXPECT_NE(Row(25)[shown.size()], '0') << c.args[0];
   }
 }
 
@@ -216,9 +218,10 @@ TEST_F(DoorStartup, SwitchTable) {
     int node, dropType;
   } cases[] = {
       {{"/Dc:/BBS"}, "c:/BBS/", 1, 2},  {{"/D/bbs/"}, "/bbs/", 1, 2},   {{"/D"}, "/", 1, 2},
-      {{"/n12"}, "", 12, 2},            {{"/N$FF"}, "", 255, 2},       {{"/N256"}, "", 0, 2},
-      {{"/Nx"}, "", 0, 2},              {{"/L", "/N2"}, "", 2, 1},     {{"/X9", "D", "-L", "/"}, "", 1, 2},
-      {{"/N5", "/N7"}, "", 7, 2},
+      {{"/n12"}, "", 12, 2},            {{"/N$FF"}, "", 255, 2},       {{"/N255"}, "", 255, 2},
+      {{"/N1"}, "", 1, 2},              {{"/L", "/N2"}, "", 2, 1},     {{"/X9", "D", "-L", "/"}, "", 1, 2},
+      {{"/N5", "/N7"}, "", 7, 2},       {{"/D" + std::string(254, 'p')}, std::string(254, 'p') + "/", 1, 2},
+      {{"/D" + std::string(254, 'p') + "/"}, std::string(254, 'p') + "/", 1, 2},
   };
   for (const auto& c : cases) {
     Door.DropPath.clear();
@@ -228,6 +231,54 @@ TEST_F(DoorStartup, SwitchTable) {
     EXPECT_EQ(Door.DropPath, c.dropPath) << c.args[0];
     EXPECT_EQ(Door.NodeNumber, c.node) << c.args[0];
     EXPECT_EQ(Door.DropType, c.dropType) << c.args[0];
+  }
+}
+
+// A node number the door cannot hold, or a drop path longer than the path's 255
+// characters, ends the start-up with a message naming it: never a wrap to another
+// node's drop file, never a path cut to another directory.
+TEST_F(DoorStartup, SwitchValuesThatDoNotFitAreStartUpErrors) {
+  const std::string tooLong = "The Drop file path you specified is too long!";
+  struct Case {
+    std::vector<std::string> args;
+    std::string first, second;
+  } cases[] = {
+      {{"/N257"}, "The node number you specified, \"257\", is not valid!", "Valid node numbers are 1 to 255."},
+      {{"/N256"}, "The node number you specified, \"256\", is not valid!", "Valid node numbers are 1 to 255."},
+      {{"/N0"}, "The node number you specified, \"0\", is not valid!", "Valid node numbers are 1 to 255."},
+      {{"/N-1"}, "The node number you specified, \"-1\", is not valid!", "Valid node numbers are 1 to 255."},
+      {{"/Nx"}, "The node number you specified, \"x\", is not valid!", "Valid node numbers are 1 to 255."},
+      {{"/N"}, "The node number you specified, \"\", is not valid!", "Valid node numbers are 1 to 255."},
+      {{"/N$100"}, "The node number you specified, \"$100\", is not valid!", "Valid node numbers are 1 to 255."},
+      {{"/N4294967297"}, "The node number you specified, \"4294967297\", is not valid!",
+       "Valid node numbers are 1 to 255."},
+      {{"/D" + std::string(300, 'p')}, tooLong, "It may hold at most 254 characters before the last \"/\"."},
+      {{"/D" + std::string(255, 'p')}, tooLong, "It may hold at most 254 characters before the last \"/\"."},
+      {{"/D" + std::string(255, 'p') + "/"}, tooLong, "It may hold at most 254 characters before the last \"/\"."},
+  };
+  for (const auto& c : cases) {
+    ConsoleResetForTest();
+    ConsoleScreen().TakeBeeps();
+    Config("DORINFO.DEF");
+    WriteFile("DORINFO1.DEF", "BBS\nSYS\nOP\nCOM1\n19200 BAUD,N,8,1\n0\nJOHN\nSMITH\nTOWN\n1\n 10\n60\n");
+    EXPECT_EQ(InitEndCode(c.args), 1) << c.first;
+    int row = RowWith(c.first);
+    ASSERT_NE(row, 0) << c.first;
+    EXPECT_EQ(Row(row + 1).substr(0, c.second.size()), c.second);
+    EXPECT_EQ(Fg(1, row), 12);
+    EXPECT_EQ(ConsoleScreen().TakeBeeps(), 1);
+    EXPECT_EQ(link->opens, 0) << c.first;  // no drop file read, no caller served
+  }
+}
+
+// Local mode's plain first argument is the node number: the same bounds.
+TEST_F(DoorStartup, LocalNodeArgumentOutsideTheBoundsIsAStartUpError) {
+  Config("LOCAL");
+  for (const char* node : {"257", "260"}) {  // never the low 8 bits (4 for 260)
+    ConsoleResetForTest();
+    ConsoleInjectKeys("\r");
+    EXPECT_EQ(InitEndCode({node}), 1) << node;
+    EXPECT_NE(RowWith("The node number you specified, \"" + std::string(node) + "\", is not valid!"), 0) << node;
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include "editor/wordrewrite.h"
 #include "platform/files.h"
 #include "platform/idle.h"
+#include "platform/programend.h"
 #include "tests/unit/editor_fixture.h"
 
 namespace {
@@ -220,6 +223,48 @@ TEST_F(EditorTest, WordsAddedByCallersDuringRewritesAreKept) {
   expected.insert(expected.end(), added.begin(), added.end());
   EXPECT_EQ(ReadFile("words.dat").size() % kWordRecordSize, 0u);
   EXPECT_EQ(WordsOf(ReadWords()), WordsOf(expected));
+}
+
+// words.dat is a link to a list shared by several door directories: the rewrite
+// goes to the linked-to file, in its own directory, with its mode; the link stays.
+TEST_F(EditorTest, RewriteThroughALinkReplacesTheLinkedFile) {
+  ASSERT_EQ(mkdir("shared", 0755), 0);
+  WriteWords(Numbered(3), "", "shared/list.dat");
+  ASSERT_EQ(chmod("shared/list.dat", 0664), 0);
+  ASSERT_EQ(symlink("shared/list.dat", "words.dat"), 0);
+  WordEdits edits{1, {RecordDecision{{"WORD1", "Hint 1"}, RecordDecision::Delete, {}}}};
+  ASSERT_TRUE(RewriteWordFile(edits));
+  struct stat st {};
+  ASSERT_EQ(lstat("words.dat", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(WordsOf(ReadWords("shared/list.dat")), (std::vector<std::string>{"WORD0", "WORD2"}));
+  ASSERT_EQ(stat("shared/list.dat", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_FALSE(Exists("temp.$$$"));
+  EXPECT_FALSE(Exists("shared/temp.$$$"));
+}
+
+// The disk fills up during the rewrite (a file size limit stands in for it): the
+// rewrite ends with the disk-full error, words.dat is as it was, and TEMP.$$$ is gone
+// at once rather than at the next start.
+TEST_F(EditorTest, RewriteOnAFullDiskRemovesItsStagingFile) {
+  WriteWords(Numbered(100));
+  const std::string before = ReadFile("words.dat");
+  pid_t pid = Spawn([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{static_cast<rlim_t>(before.size() / 2), RLIM_INFINITY};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+    WordEdits edits{0, {RecordDecision{{"WORD0", "Hint 0"}, RecordDecision::Delete, {}}}};
+    try {
+      RewriteWordFile(edits);
+    } catch (const RunTimeError& e) {
+      return e.number == 101 ? 0 : 4;
+    }
+    return 5;
+  });
+  EXPECT_EQ(WaitExit(pid), 0);
+  EXPECT_EQ(ReadFile("words.dat"), before);
+  EXPECT_FALSE(Exists("temp.$$$"));
 }
 
 }  // namespace

@@ -411,9 +411,15 @@ TEST_F(GameDataTest, LogSwitchedOffWritesNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(workDir));
 }
 
-TEST_F(GameDataTest, LogThatCannotBeCreatedIsARunTimeError) {
+// The word is saved by the time the log is written: a log that cannot be written is
+// told to the sysop on the status line and the session goes on.
+TEST_F(GameDataTest, LogThatCannotBeWrittenIsReportedNotFatal) {
   Game.Config.LogPath = "no-such-directory/words.log";
-  EXPECT_THROW(AppendWordLog("a", "b"), RunTimeError);
+  EXPECT_NO_THROW(AppendWordLog("a", "b"));
+  EXPECT_NE(Row(25).find("Can't write the word log \"no-such-directory/words.log\""), std::string::npos)
+      << Row(25);
+  EXPECT_EQ(link->sends, 0);
+  EXPECT_FALSE(std::filesystem::exists("no-such-directory"));
 }
 
 }  // namespace
