@@ -10,6 +10,8 @@ packages=(
   libtelnet-dev                 # telnet on a caller's socket
   faketime                      # idle limits tested with a fast clock
   inetutils-telnet              # a real telnet client as a caller
+  man-db groff-base             # the manual pages rendered by the install test
+  dpkg-dev file                 # cpack -G DEB: dependencies from the binaries' libraries
 )
 
 missing=()

@@ -3,7 +3,8 @@
 # root it first installs what the build needs. Two builds: build/ (warnings as
 # errors) with all tests, then build-san/ (AddressSanitizer and UBSan) with all
 # tests again, the end-to-end ones included, so memory faults in real runs of the
-# programs on a terminal are caught too.
+# programs on a terminal are caught too. The first build is also installed into a
+# temporary prefix and packed as a .deb (scripts/test-install.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,4 +23,5 @@ build_and_test() {
 }
 
 build_and_test "$prefix"
+scripts/test-install.sh "$prefix"
 UBSAN_OPTIONS=print_stacktrace=1 build_and_test "$prefix-san" -DBROGH_SANITIZE=ON
