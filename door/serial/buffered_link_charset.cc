@@ -43,6 +43,7 @@ void BufferedLink::ProbeCharset() {
     pollfd fds[2] = {{channel_->ReadFd(), POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
     int n = poll(fds, 2, static_cast<int>(left));
     if (n < 0 && errno != EINTR) break;
+    if (n > 0 && fds[1].revents != 0) DrainSignalWakeFd();  // the flags say what came
     if (n > 0 && fds[0].revents != 0) {
       Pull();
       SendQueued();  // answers to telnet negotiation

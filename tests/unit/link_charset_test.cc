@@ -218,6 +218,16 @@ TEST_F(LinkCharsetTest, AutoTakesAUtf8TerminalsAnswer) {
   EXPECT_EQ(SentToCaller("\xC4", "─"), "─");
 }
 
+// On telnet the answer comes among the client's negotiation, which is answered.
+TEST_F(LinkCharsetTest, AutoFindsTheAnswerInATelnetStream) {
+  Open(CallerCharset::Auto, true, "\xff\xfd\x01\x1b[1;\xff\xf1" "2R");  // DO ECHO, NOP inside
+  std::string sent = OpeningSent(kTelnetOpening.size() + 11);
+  EXPECT_EQ(sent.substr(0, kTelnetOpening.size()), kTelnetOpening);
+  EXPECT_NE(sent.find("\r\xC3\xA9\x1b[6n\r\x1b[K"), std::string::npos) << sent;
+  EXPECT_EQ(SentToCaller("\xC4", "─"), "─");
+  EXPECT_FALSE(SerialCharReady());  // nothing of the answer is left as keys
+}
+
 TEST_F(LinkCharsetTest, AutoTakesAnEightBitTerminalsAnswer) {
   Open(CallerCharset::Auto, false, "\x1b[1;3R");
   EXPECT_EQ(OpeningSent(11), "\r\xC3\xA9\x1b[6n\r\x1b[K");
