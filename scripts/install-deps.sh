@@ -11,6 +11,8 @@ packages=(
   faketime                      # idle limits tested with a fast clock
   inetutils-telnet              # a real telnet client as a caller
   clang libclang-rt-dev         # the fuzz targets (libFuzzer, sanitizers)
+  man-db groff-base             # the manual pages rendered by the install test
+  dpkg-dev file                 # cpack -G DEB: dependencies from the binaries' libraries
 )
 
 missing=()

@@ -54,17 +54,27 @@ bool BufferedLink::Open() {
   crFilter_.emplace(telnet_ != nullptr);
   OpenLinks().push_back(this);
   idle::AddFlushHook(&SendAllQueues, /*callerFirst=*/true);
+  StartCharset();
   return true;
 }
 
 void BufferedLink::Send(std::string_view bytes) {
   if (!channel_ || gone_) return;
+  if (encoder_) {
+    encoded_.clear();
+    encoder_->Encode(bytes, encoded_);
+    bytes = encoded_;
+  }
+  QueueWire(bytes);
+  if (out_.size() >= kSendThreshold) SendQueued();
+}
+
+void BufferedLink::QueueWire(std::string_view bytes) {
   if (telnet_) {
     telnet_->Encode(bytes, out_);
   } else {
     out_.append(bytes);
   }
-  if (out_.size() >= kSendThreshold) SendQueued();
 }
 
 bool BufferedLink::CharReady() {
@@ -119,6 +129,9 @@ void BufferedLink::Close() {
   channel_->Close();
   channel_.reset();
   telnet_.reset();
+  encoder_.reset();
+  decoder_.reset();
+  probe_.reset();
   out_.clear();
   in_.clear();
   inPos_ = 0;
@@ -195,8 +208,13 @@ void BufferedLink::Take(std::string_view received) {
     telnet_->Decode(received, decoded_, out_);  // answers to negotiation queue up
     data = decoded_;
   }
+  Admit(Translated(data));
+}
+
+// The caller's keys, in code page 437, join the receive queue.
+void BufferedLink::Admit(std::string_view keys) {
   filtered_.clear();
-  crFilter_->Apply(data, filtered_);
+  crFilter_->Apply(keys, filtered_);
   if (inPos_ > 0) {
     in_.erase(0, inPos_);
     inPos_ = 0;

@@ -12,6 +12,11 @@
 // the receive queue (at most kInputCap unread bytes; a flood beyond that is dropped),
 // through the telnet layer on a telnet socket and the CR filter on every channel.
 //
+// Character set: on a caller's terminal that reads UTF-8 (BROGH_CHARSET=utf8, or
+// "auto" and the terminal's answer to a probe at Open says so) the door's code page
+// 437 bytes are translated on their way out and the caller's keys on their way in
+// (charset_codec.h), above the telnet layer; otherwise the bytes pass untouched.
+//
 // Carrier: false after a hang-up signal, after DTR was dropped on a channel without
 // modem lines, and as soon as the line reports the caller gone (DCD low, the other
 // side closed, a read or write failed); keys still queued then are thrown away.
@@ -23,6 +28,8 @@
 
 #include "door/serial.h"
 #include "door/serial/channel.h"
+#include "door/serial/charset_codec.h"
+#include "door/serial/charset_probe.h"
 #include "door/serial/cr_filter.h"
 #include "door/serial/telnet_codec.h"
 
@@ -33,6 +40,8 @@ inline constexpr int kDefaultStallMs = 30000;
 struct LinkSettings {
   ChannelRequest channel;
   int stallMs = kDefaultStallMs;
+  // The caller's character set; unset: what BROGH_CHARSET says.
+  std::optional<CallerCharset> charset;
 };
 
 class BufferedLink : public SerialLink {
@@ -63,6 +72,13 @@ class BufferedLink : public SerialLink {
   void Lost();
   bool WaitWritable(int64_t deadline);
   bool InputWaiting() const { return inPos_ < in_.size(); }
+  void QueueWire(std::string_view bytes);
+  // Character set (buffered_link_charset.cc).
+  void StartCharset();
+  void ProbeCharset();
+  std::string_view Translated(std::string_view data);
+  std::string_view Decoded(std::string_view data);
+  void Admit(std::string_view keys);
 
   LinkSettings settings_;
   std::unique_ptr<Channel> channel_;
@@ -71,7 +87,11 @@ class BufferedLink : public SerialLink {
   std::string out_;
   std::string in_;
   size_t inPos_ = 0;
-  std::string decoded_, filtered_;  // scratch of Take
+  std::optional<Utf8Encoder> encoder_;
+  std::optional<Utf8Decoder> decoder_;
+  std::optional<CharsetProbe> probe_;  // until no cursor report can come any more
+  bool probing_ = false;               // the caller's keys wait for the probe's answer
+  std::string decoded_, filtered_, probed_, translated_, encoded_;  // scratch
   bool gone_ = false;
   bool sending_ = false;
 };

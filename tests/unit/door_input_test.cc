@@ -221,13 +221,16 @@ TEST_F(DoorInput, IdleWaitKeepsTheStatusLineRunning) {
   EXPECT_NE(link->sent.find("You ran out of time!\r\n\r\n"), std::string::npos);
 }
 
-TEST_F(DoorInput, TextKeyDropsControlAndHighBytes) {
+// Code page 437 characters 128-255 (an accented letter a caller types into a hint)
+// are text; control bytes and DEL are not.
+TEST_F(DoorInput, TextKeyDropsControlBytes) {
   struct Case {
     std::string typed;
     uint8_t first;  // what the first DoorReadTextKey returns
   } cases[] = {
       {"\r\nA", 13},  {"\nA", 'A'},  {"\x01\x07\x0b\x1b\x1f" "A", 'A'},
-      {"\x7f\xff\x80" "A", 'A'}, {"\bA", 8}, {"\tA", 9}, {" A", ' '}, {"~A", '~'},
+      {"\x7f" "A", 'A'}, {"\x82" "A", 0x82}, {"\xff" "A", 0xff}, {"\x80" "A", 0x80},
+      {"\bA", 8}, {"\tA", 9}, {" A", ' '}, {"~A", '~'},
       {std::string("\0A", 2), 0},
   };
   GoRemote();

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Checks the door installs as a Debian program does, from a build folder that has
+# been built (default build/): cmake --install into a temporary prefix puts the
+# binaries, the manual pages (which man renders without a warning) and the demo door
+# in place; the install flavour can be chosen; cpack -G DEB builds a package whose
+# contents dpkg lists.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "test-install: $*" >&2
+  exit 1
+}
+
+# Installs the build into a fresh prefix and checks what lands there.
+check_install() {
+  local prefix=$1 flavour=$2
+  cmake --install "$build" --prefix "$prefix" >/dev/null
+  for f in bin/brogh bin/vorblan; do
+    [[ -x $prefix/$f ]] || fail "$f is not installed as a program"
+  done
+  cmp -s "$prefix/bin/brogh" "$build/$flavour/brogh" || fail "bin/brogh is not the $flavour flavour's"
+  cmp -s "$prefix/bin/vorblan" "$build/$flavour/vorblan" || fail "bin/vorblan is not the $flavour flavour's"
+  for f in share/brogh/demo/brogh.cfg share/brogh/demo/words.txt share/brogh/demo/words.dat \
+           share/man/man1/brogh.1.gz share/man/man1/vorblan.1.gz; do
+    [[ -s $prefix/$f ]] || fail "$f is missing or empty"
+  done
+  local words
+  words=$(stat -c %s "$prefix/share/brogh/demo/words.dat")
+  ((words % 67 == 0)) || fail "the demo words.dat is not whole 67-byte records ($words bytes)"
+  # The installed program runs: the help text, exit code 1.
+  local code=0
+  "$prefix/bin/brogh" /? </dev/null >"$work/help" 2>&1 || code=$?
+  [[ $code -eq 1 ]] || fail "brogh /? exited with $code"
+  grep -q "Quib's Hangman Version 1.3" "$work/help" || fail "brogh /? printed no help"
+}
+
+# man renders a page with every groff warning on and no complaint.
+check_man_page() {
+  local page=$1 name=$2
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$work/page" 2>"$work/warnings" ||
+    fail "man could not render $page"
+  [[ ! -s $work/warnings ]] || fail "man warns about $page: $(cat "$work/warnings")"
+  grep -q "^NAME" "$work/page" && grep -q "^EXIT STATUS" "$work/page" && grep -q "^EXAMPLES" "$work/page" ||
+    fail "$page lacks a section"
+  grep -q "$name" "$work/page" || fail "$page does not name $name"
+}
+
+flavour=$(sed -n 's/^BROGH_INSTALL_FLAVOUR:STRING=//p' "$build/CMakeCache.txt")
+check_install "$work/prefix" "${flavour:-dos}"
+check_man_page "$work/prefix/share/man/man1/brogh.1.gz" "BROGH_CHARSET"
+check_man_page "$work/prefix/share/man/man1/vorblan.1.gz" "words.dat"
+
+# The other flavour on request, then the build's own choice again.
+other=os2
+[[ ${flavour:-dos} == os2 ]] && other=dos
+cmake -S . -B "$build" -DBROGH_INSTALL_FLAVOUR=$other >/dev/null
+check_install "$work/prefix-$other" "$other"
+cmake -S . -B "$build" -DBROGH_INSTALL_FLAVOUR="${flavour:-dos}" >/dev/null
+
+(cd "$build" && cpack -G DEB -B "$work/package") >"$work/cpack.log" 2>&1 ||
+  fail "cpack failed: $(cat "$work/cpack.log")"
+deb=$(find "$work/package" -maxdepth 1 -name 'brogh_*.deb')
+[[ -n $deb ]] || fail "cpack made no .deb"
+dpkg -c "$deb" >"$work/contents"
+for f in ./usr/bin/brogh ./usr/bin/vorblan ./usr/share/man/man1/brogh.1.gz \
+         ./usr/share/man/man1/vorblan.1.gz ./usr/share/brogh/demo/words.dat ./usr/share/brogh/demo/brogh.cfg; do
+  grep -q " $f\$" "$work/contents" || fail "the package lacks $f"
+done
+[[ $(dpkg-deb -f "$deb" Package) == brogh ]] || fail "the package is not named brogh"
+dpkg-deb -f "$deb" Depends | grep -q libtelnet || fail "the package does not depend on libtelnet"
+echo "test-install: $(basename "$deb") and the install into a prefix are in order"
