@@ -293,7 +293,7 @@ TEST_F(DoorStartup, ConfigurationErrors) {
     std::string dropType, rate, first, second;
   } cases[] = {
       {" xyz ", "0", "The Drop file type you specified, \"XYZ\", is not valid!",
-       "Valid types are: LOCAL, DOOR.SYS and DORINFO.DEF."},
+       "Valid types are: LOCAL, DOOR.SYS, DORINFO.DEF and DOOR32.SYS."},
       {"door.sys ", "02400", "BPS Rate in config file, \"brogh.cfg\", is not valid!",
        "Valid rates are: 2400, 4800, 9600, 19200, 38400, 57600, and 115200."},
   };
