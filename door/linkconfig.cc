@@ -68,7 +68,8 @@ LinkFacts FactsFromDropFile(uint8_t dropType, const DropInfo& info) {
   return facts;
 }
 
-bool CallerOnStdioAtStart(const std::vector<std::string>& args, const std::string& configFile) {
+namespace {
+bool CallerOnStdio(const std::vector<std::string>& args, const std::string& configFile) {
   bool opened = false;
   std::vector<std::string> config = ReadTextLines(configFile, &opened, 3);
   if (!opened || config.size() < 3) return false;
@@ -88,4 +89,14 @@ bool CallerOnStdioAtStart(const std::vector<std::string>& args, const std::strin
     facts = FactsFromDropFile(*type, info);
   }
   return ChannelIsStdio(ChooseCallerLink(facts, ProcessEnvironment()).channel);
+}
+}  // namespace
+
+bool CallerOnStdioAtStart(const std::vector<std::string>& args, const std::string& configFile) {
+  // A file that fails to read here fails again in the start-up, which reports it.
+  try {
+    return CallerOnStdio(args, configFile);
+  } catch (...) {
+    return false;
+  }
 }

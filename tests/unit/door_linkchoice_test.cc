@@ -1,11 +1,17 @@
 // The rule that picks the caller's channel from the drop file and the environment.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "door/linkchoice.h"
+#include "door/linkconfig.h"
+#include "tests/support/door_fixture.h"
 #include "tests/support/link_peer.h"
 
 namespace {
@@ -113,6 +119,59 @@ TEST(DoorLinkChoice, ChannelsThatAreStandardInputOrOutput) {
   close(stdinCopy);
   CloseFd(other.door);
   CloseFd(other.caller);
+}
+
+}  // namespace
+
+namespace {
+
+// The look ahead the program takes before its console opens.
+class DoorLinkAtStart : public DoorTest {
+ protected:
+  void TearDown() override {
+    unsetenv("BROGH_LINK");
+    unsetenv("BROGH_COM1");
+    DoorTest::TearDown();
+  }
+};
+
+TEST_F(DoorLinkAtStart, TellsWhetherTheCallerWillBeOnStandardInputAndOutput) {
+  mkdir("node2", 0755);
+  struct Case {
+    const char* what;
+    std::string config;  // line 3
+    std::vector<std::string> args;
+    std::string file, content;
+    const char* link;
+    const char* com1;
+    bool stdio;
+  } cases[] = {
+      {"DOOR.SYS naming COM1", "DOOR.SYS", {}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, true},
+      {"DOOR.SYS in the /D folder", "door.sys", {"/Dnode2"}, "node2/door.sys", "COM1:\n", nullptr, nullptr, true},
+      {"DOOR.SYS saying local", "DOOR.SYS", {}, "DOOR.SYS", "COM0:\r\n", nullptr, nullptr, false},
+      {"local, but BROGH_LINK=stdio", "DOOR.SYS", {}, "DOOR.SYS", "COM0:\r\n", "stdio", nullptr, true},
+      {"BROGH_COM1 names a device", "DOOR.SYS", {}, "DOOR.SYS", "COM1:\r\n", nullptr, "/dev/ttyUSB0", false},
+      {"DORINFO of node 3, bare rate", "DORINFO.DEF", {"/N3"}, "DORINFO3.DEF",
+       "B\nS\nN\nCOM1\n57600\n", nullptr, nullptr, true},
+      {"DORINFO of another node only", "DORINFO.DEF", {"/N3"}, "DORINFO1.DEF", "B\nS\nN\nCOM1\n57600\n",
+       nullptr, nullptr, false},
+      {"DOOR32.SYS type 0", "DOOR32.SYS", {}, "DOOR32.SYS", "0\n-1\n", nullptr, nullptr, false},
+      {"DOOR32.SYS type 2 without a handle", "DOOR32.SYS", {}, "DOOR32.SYS", "2\n-1\n", nullptr, nullptr, true},
+      {"local mode by /L", "DOOR.SYS", {"/l"}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, false},
+      {"LOCAL", "LOCAL", {}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, false},
+      {"a bad line 3", "DOOR.BAD", {}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : {"DOOR.SYS", "node2/door.sys", "DORINFO1.DEF", "DORINFO3.DEF", "DOOR32.SYS"})
+      std::remove(name);
+    WriteFile("brogh.cfg", "BBS\nSysop Name\n" + c.config + "\n0\n");
+    WriteFile(c.file, c.content);
+    if (c.link) setenv("BROGH_LINK", c.link, 1); else unsetenv("BROGH_LINK");
+    if (c.com1) setenv("BROGH_COM1", c.com1, 1); else unsetenv("BROGH_COM1");
+    EXPECT_EQ(CallerOnStdioAtStart(c.args, "brogh.cfg"), c.stdio) << c.what;
+  }
+  std::remove("brogh.cfg");
+  EXPECT_FALSE(CallerOnStdioAtStart({}, "brogh.cfg")) << "no configuration";
 }
 
 }  // namespace
