@@ -189,7 +189,7 @@ void LocalLogin(const std::vector<std::string>& args) {
   // Without the sysop's keyboard local mode could only wait for ever.
   if (!ConsoleHasKeyboard())
     FatalError("Local mode needs the sysop's terminal, and there is none: standard input and "
-               "output are not a terminal and BROGH_CONSOLE names none.");
+               "output are not a terminal, and BROGH_CONSOLE names no terminal that opens.");
   ConsoleRequireKeyboard(true);
 
   ConsoleWriteLn("");

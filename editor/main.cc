@@ -16,7 +16,7 @@ int main() {
     ConsoleRequireKeyboard(true);
     if (!ConsoleHasKeyboard()) {
       ReportToSysop("vorblan needs the sysop's terminal, and there is none: standard input and "
-                    "output are not a terminal and BROGH_CONSOLE names none.");
+                    "output are not a terminal, and BROGH_CONSOLE names no terminal that opens.");
       return 1;
     }
     return EditorMain();

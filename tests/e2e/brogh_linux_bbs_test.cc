@@ -185,18 +185,30 @@ TEST_F(BroghLinuxBbs, VorblanWithoutATerminalEndsAndSaysWhy) {
   EXPECT_TRUE(log->WaitFor("vorblan[", kExitWaitMs)) << log->Lines();
 }
 
-// The sysop's terminal hangs up: at the name prompt, and later at the menu.
-TEST_F(BroghLinuxBbs, HangUpSignalEndsLocalMode) {
+// The sysop's terminal hangs up: a hang-up signal at the name prompt or at the menu,
+// or the terminal window closes.
+TEST_F(BroghLinuxBbs, HangUpEndsLocalMode) {
   for (bool atMenu : {false, true}) {
-    Config("LOCAL");
-    auto sysop = StartBrogh(kDos, {}, {{"BROGH_SYSLOG_SOCKET", log->Path()}});
-    ASSERT_TRUE(Shows(*sysop, "Enter your name"));
-    if (atMenu) {
-      ASSERT_TRUE(ReachMenuLocally(*sysop));
+    for (bool windowCloses : {false, true}) {
+      Config("LOCAL");
+      auto sysop = StartBrogh(kDos, {}, {{"BROGH_SYSLOG_SOCKET", log->Path()}});
+      ASSERT_TRUE(Shows(*sysop, "Enter your name"));
+      if (atMenu) {
+        ASSERT_TRUE(ReachMenuLocally(*sysop));
+      }
+      if (windowCloses) {
+        sysop->CloseTerminal();
+      } else {
+        sysop->Signal(SIGHUP);
+      }
+      std::string where = std::string(atMenu ? "at the menu" : "at the name prompt") +
+                          (windowCloses ? ", window closed" : ", SIGHUP");
+      EXPECT_EQ(sysop->WaitForExit(), 1) << where;
+      EXPECT_TRUE(log->WaitFor("exit code 1", kExitWaitMs)) << where << "\n" << log->Lines();
+      EXPECT_TRUE(log->Lines().find("<11>brogh") != std::string::npos) << where << "\n" << log->Lines();
+      log.reset();  // a fresh log for the next run, at the same path
+      log = std::make_unique<SyslogSink>(dir.PathOf("syslog.sock"));
     }
-    sysop->Signal(SIGHUP);
-    EXPECT_EQ(sysop->WaitForExit(), 1) << (atMenu ? "at the menu" : "at the name prompt");
-    EXPECT_TRUE(log->WaitFor("Hang-up signal", kExitWaitMs)) << log->Lines();
   }
 }
 
@@ -227,6 +239,20 @@ TEST_F(BroghLinuxBbs, Door32TelnetSocketPlaysARound) {
   EXPECT_NE(caller.Transcript().find("\xff\xfb\x03"), std::string::npos);
   EXPECT_TRUE(caller.WaitUntil([&] { return caller.Ended(); }));
   EXPECT_TRUE(log->WaitFor("caller Jane Caller, link fd:", kExitWaitMs)) << log->Lines();
+}
+
+// WWIV writes comm type 0 with the caller's live socket on line 2.
+TEST_F(BroghLinuxBbs, WwivDoor32TypeZeroWithALiveSocketIsTheTelnetCaller) {
+  Config("DOOR32.SYS");
+  CallerSocket caller;
+  ASSERT_GT(caller.ChildFd(), 2);
+  dir.Write("door32.sys", Door32Sys("0", std::to_string(caller.ChildFd()), "1"));
+  auto sysop = StartBrogh(kDos, {}, {}, {caller.ChildFd()});
+  caller.ReleaseChildFd();
+  ASSERT_TRUE(ReachMenuFromAnsiQuestion(caller, caller));
+  caller.SendKeys("q");
+  ASSERT_TRUE(Shows(caller, "Reloading Quib's Test BBS ......"));
+  EXPECT_EQ(sysop->WaitForExit(), 0);
 }
 
 TEST_F(BroghLinuxBbs, Door32WithEmulationZeroSendsNoAnsi) {
