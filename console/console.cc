@@ -7,12 +7,16 @@
 #include "platform/clock.h"
 #include "platform/idle.h"
 #include "platform/programend.h"
+#include "platform/signals.h"
+#include "platform/syslog.h"
 
 namespace {
 struct ConsoleData {
   ScreenModel screen;
   std::deque<uint8_t> keys;
   std::unique_ptr<ConsoleTerminal> terminal;
+  bool testKeyboard = false;  // keys injected by a test stand for a keyboard
+  bool keyboardRequired = false;
 };
 
 ConsoleData& C() {
@@ -39,6 +43,13 @@ int64_t KeyboardDeadline() {
 bool TerminalGone() {
   auto& c = C();
   return c.terminal && c.terminal->KeyFd() < 0;
+}
+
+[[noreturn]] void EndWithoutKeyboard(const char* why) {
+  ConsoleWriteLn("");
+  ConsoleWriteLn(why);
+  ReportToSysop(why);
+  EndProgram(1);
 }
 }  // namespace
 
@@ -95,14 +106,23 @@ void ConsoleScrollDown() { C().screen.ScrollDown(0); }
 bool ConsoleKeyWaiting() {
   auto& c = C();
   if (c.keys.empty()) PullKeys();
+  if (c.keys.empty() && c.keyboardRequired && TerminalGone())
+    EndWithoutKeyboard("The sysop's terminal has gone away: the program ends.");
   return !c.keys.empty();
 }
+
+bool ConsoleHasKeyboard() { return C().terminal != nullptr || C().testKeyboard; }
+
+void ConsoleRequireKeyboard(bool required) { C().keyboardRequired = required; }
 
 uint8_t ConsoleReadKey() {
   auto& c = C();
   while (!ConsoleKeyWaiting()) {
-    // Waiting on would hang the program for good (the sysop closed the window).
-    if (TerminalGone()) EndProgram(0);
+    // Waiting on would hang the program for good: no key can ever come.
+    if (!ConsoleHasKeyboard())
+      EndWithoutKeyboard("No sysop terminal to read keys from (set BROGH_CONSOLE to one): the program ends.");
+    if (TerminalGone()) EndWithoutKeyboard("The sysop's terminal has gone away: the program ends.");
+    if (HangupSignalled()) EndWithoutKeyboard("Hang-up signal: the program ends.");
     idle::WaitUntil(idle::kNever);  // the keyboard's own deadline is part of every wait
   }
   uint8_t key = c.keys.front();
@@ -160,6 +180,7 @@ void RestoreCursor() {}
 ScreenModel& ConsoleScreen() { return C().screen; }
 
 void ConsoleInjectKeys(std::string_view keys) {
+  C().testKeyboard = true;
   for (char k : keys) C().keys.push_back(static_cast<uint8_t>(k));
 }
 
@@ -167,5 +188,7 @@ void ConsoleResetForTest() {
   auto& c = C();
   c.terminal.reset();
   c.keys.clear();
+  c.testKeyboard = false;
+  c.keyboardRequired = false;
   c.screen = ScreenModel{};
 }

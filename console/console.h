@@ -47,8 +47,16 @@ void ConsoleScrollDown();
 std::string ConsoleReadLine();
 
 bool ConsoleKeyWaiting();
-// Waits for a key (blocking in poll, never spinning).
+// Waits for a key (blocking in poll, never spinning). Where no key can ever come (no
+// terminal, the terminal went away, or a hang-up signal) the program ends with exit
+// code 1 and a report to the sysop instead of waiting for ever.
 uint8_t ConsoleReadKey();
+
+// Keys can come from the sysop: there is a terminal (or a test feeds keys).
+bool ConsoleHasKeyboard();
+// The run cannot go on without the sysop's keyboard (local mode, the editor): from now
+// on a terminal that goes away ends the program with exit code 1 and a report.
+void ConsoleRequireKeyboard(bool required);
 
 void ConsoleDelay(int ms);
 void ConsoleSound(int hz);

@@ -9,6 +9,7 @@
 #include "door/switchvalues.h"
 #include "door/text.h"
 #include "platform/programend.h"
+#include "platform/syslog.h"
 
 namespace {
 
@@ -18,12 +19,15 @@ uint16_t lockedBitRate = 0;
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // A configuration error: light red, a beep, two lines, time to read them, exit code 1.
+// The sysop also finds it in the system log; with nobody at a screen there is
+// nothing to wait for.
 [[noreturn]] void ConfigError(const std::string& first, const std::string& second) {
   ConsoleSetFg(12);
   ConsoleWrite("\a");
   ConsoleWriteLn(first);
   ConsoleWriteLn(second);
-  ConsoleDelay(2000);
+  ReportToSysop(first + " " + second);
+  if (ConsoleHasTerminal()) ConsoleDelay(2000);
   EndProgram(1);
 }
 
@@ -32,8 +36,9 @@ uint8_t DropTypeFor(const std::string& line) {
   if (type == "LOCAL") return 1;
   if (type == "DOOR.SYS") return 2;
   if (type == "DORINFO.DEF") return 3;
+  if (type == "DOOR32.SYS") return 4;
   ConfigError("The Drop file type you specified, " + Quoted(type) + ", is not valid!",
-              "Valid types are: LOCAL, DOOR.SYS and DORINFO.DEF.");
+              "Valid types are: LOCAL, DOOR.SYS, DORINFO.DEF and DOOR32.SYS.");
 }
 
 int32_t ConfigRateFor(const std::string& line) {

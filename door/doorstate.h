@@ -12,7 +12,7 @@ struct DoorState {
   std::string ProgramName;
   std::string BbsName;
   std::string LocalFirstName, LocalLastName;
-  uint8_t DropType = 1;  // 1 local, 2 DOOR.SYS, 3 DORINFOn.DEF
+  uint8_t DropType = 1;  // 1 local, 2 DOOR.SYS, 3 DORINFOn.DEF, 4 DOOR32.SYS
   int32_t ConfigBitRate = 0;
   std::string DropPath;  // ends in "/" when set
   uint8_t NodeNumber = 1;

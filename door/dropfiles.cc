@@ -1,4 +1,4 @@
-// The BBS's drop files. Both formats are plain text, one value per line; a line that
+// The BBS's drop files. All formats are plain text, one value per line; a line that
 // is missing reads as empty and a number that does not convert reads as 0.
 #include "door/dropfiles.h"
 
@@ -39,15 +39,43 @@ int16_t DoorSysComPort(std::string line) {
   return static_cast<int16_t>(Number(line));
 }
 
-// "19200 BAUD,N,8,1" -> "19200": the text up to two places before "BAUD" (none
-// without it), less one leading blank.
+// "19200 BAUD,N,8,1" -> "19200": the text up to two places before "BAUD", less one
+// leading blank. Without "BAUD" (ENiGMA writes "57600", others "57600,N,8,1") the
+// text before the first comma, trimmed.
 std::string DorinfoRateText(const std::string& line) {
   std::string upper = UpperCase(line);
   size_t baud = upper.find("BAUD");
+  if (baud == std::string::npos) return TrimBoth(upper.substr(0, upper.find(',')));
   std::string rate;
-  if (baud != std::string::npos && baud >= 2) rate = upper.substr(0, baud - 1);
+  if (baud >= 2) rate = upper.substr(0, baud - 1);
   if (!rate.empty() && rate[0] == ' ') rate.erase(0, 1);
   return rate;
+}
+
+// "John Smith" -> JOHN, SMITH; further words run together into the last name.
+void SplitFullName(const std::string& name, DropInfo& info) {
+  size_t blank = name.find(' ');
+  info.FirstName = UpperCase(name.substr(0, blank));
+  info.LastName.clear();
+  if (blank == std::string::npos) return;
+  for (char c : name.substr(blank + 1))
+    if (c != ' ') info.LastName += c;
+  info.LastName = UpperCase(info.LastName);
+}
+
+int16_t MinutesLeft(const std::string& line) {
+  int32_t minutes = Number(TrimBoth(line));
+  return static_cast<int16_t>(minutes > 999 ? 999 : minutes);
+}
+
+// DOOR32.SYS emulation: 0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 "max graphics". Avatar
+// and max-graphics terminals show ANSI; anything unknown gets plain text.
+uint8_t Door32Graphics(int32_t emulation) {
+  switch (emulation) {
+    case 1: case 2: case 4: return 3;
+    case 3: return 5;
+    default: return 1;
+  }
 }
 
 uint8_t DorinfoGraphics(int32_t value) {
@@ -69,13 +97,7 @@ DropInfo ParseDoorSys(const std::vector<std::string>& lines) {
 
   const std::string& name = Line(lines, 10);
   info.UserName = name;
-  size_t blank = name.find(' ');
-  info.FirstName = UpperCase(name.substr(0, blank));
-  if (blank != std::string::npos) {
-    for (char c : name.substr(blank + 1))
-      if (c != ' ') info.LastName += c;  // further words run together
-    info.LastName = UpperCase(info.LastName);
-  }
+  SplitFullName(name, info);
 
   info.UserCity = Line(lines, 11);
   info.UserPhone = Line(lines, 12);
@@ -110,6 +132,32 @@ DropInfo ParseDorinfo(const std::vector<std::string>& lines) {
   info.UserName = Cut255(info.UserName);
   info.FirstName = UpperCase(info.FirstName);
   info.LastName = UpperCase(info.LastName);
+  return info;
+}
+
+// DOOR32.SYS: comm type, handle, rate, BBS name, user record, real name, alias,
+// security level, minutes left, emulation, node.
+DropInfo ParseDoor32Sys(const std::vector<std::string>& lines) {
+  DropInfo info;
+  TextNumber type = TextToInt(TrimBoth(Line(lines, 1)));
+  info.Door32CommType = type.ok && type.value >= 0 && type.value <= 2 ? type.value : 0;
+  TextNumber handle = TextToInt(TrimBoth(Line(lines, 2)));
+  info.Door32Handle = handle.ok && handle.value >= 0 ? handle.value : -1;
+  info.LocalOnly = info.Door32CommType == 0;
+  info.ComPort = info.LocalOnly ? 0 : 1;
+  info.BitRate = static_cast<uint16_t>(Number(TrimBoth(Line(lines, 3))));
+
+  info.Alias = TrimBoth(Line(lines, 7));
+  std::string name = TrimBoth(Line(lines, 6));
+  if (name.empty()) name = info.Alias;
+  info.UserName = name;
+  SplitFullName(name, info);
+
+  info.SecurityLevel = static_cast<int16_t>(Number(TrimBoth(Line(lines, 8))));
+  info.TimeLeftMinutes = MinutesLeft(Line(lines, 9));
+  info.Graphics = Door32Graphics(Number(TrimBoth(Line(lines, 10))));
+  int32_t node = Number(TrimBoth(Line(lines, 11)));
+  info.Node = static_cast<uint8_t>(node > 0 && node <= 255 ? node : 0);
   return info;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The two drop-file formats, as pure parsers: the file's lines in, the fields out.
-// Reading the file is the caller's business. A missing line reads as empty.
+// The drop-file formats (DOOR.SYS, DORINFOn.DEF, DOOR32.SYS), as pure parsers: the
+// file's lines in, the fields out. Reading the file is the caller's business. A
+// missing line reads as empty.
 
 #include <cstdint>
 #include <string>
@@ -15,10 +16,16 @@ struct DropInfo {
   int16_t SecurityLevel = 0;
   int16_t TimeLeftMinutes = 0;
   uint8_t Graphics = 1;
+  // DOOR32.SYS only.
+  std::string Alias;
+  uint8_t Node = 0;          // 0: the file names none
+  int Door32CommType = -1;   // 0 local, 1 serial, 2 telnet; -1 for the other formats
+  int Door32Handle = -1;     // the descriptor the BBS left open for the door
 };
 
 DropInfo ParseDoorSys(const std::vector<std::string>& lines);
 DropInfo ParseDorinfo(const std::vector<std::string>& lines);
+DropInfo ParseDoor32Sys(const std::vector<std::string>& lines);
 
 // The lines of a text with CR LF or LF line ends, at most maxLines of them.
 std::vector<std::string> SplitTextLines(std::string_view text, size_t maxLines = 1000);

@@ -1,63 +1,102 @@
 #include "door/linkconfig.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cctype>
+#include <optional>
 
-#include <charconv>
-#include <cstdlib>
-#include <cstring>
-#include <string_view>
+#include "door/doorstate.h"
+#include "door/text.h"
 
 namespace {
-bool SameFile(const struct stat& a, const struct stat& b) {
-  if (S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode)) return a.st_rdev == b.st_rdev;
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+std::optional<CallerLink> chosen;
+
+struct StartSwitches {
+  bool local = false;
+  uint8_t node = 1;
+  std::string dropPath;
+};
+
+// The three switches that decide where the drop file is and whether there is one,
+// read as the start-up reads them.
+StartSwitches ReadStartSwitches(const std::vector<std::string>& args) {
+  StartSwitches switches;
+  for (const std::string& arg : args) {
+    if (arg.size() < 2 || arg[0] != '/') continue;
+    std::string value = arg.substr(2);
+    switch (std::toupper(static_cast<unsigned char>(arg[1]))) {
+      case 'L': switches.local = true; break;
+      case 'N': switches.node = static_cast<uint8_t>(TextToInt(value).value); break;
+      case 'D': switches.dropPath = value.empty() || value.back() == '/' ? value : value + "/"; break;
+      default: break;
+    }
+  }
+  if (switches.node == 0) switches.node = 1;
+  return switches;
 }
 
-// The channel named is standard input or output: "stdio", or a descriptor or device
-// that is the same file (fd:0, the pty the door was started on, ...).
-bool NamesStdio(const char* value) {
-  if (!value || !*value) return false;
-  std::string_view name = value;
-  if (name == "stdio") return true;
-  struct stat target {};
-  if (name.starts_with("fd:")) {
-    std::string_view digits = name.substr(3);
-    int fd = -1;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
-    if (error != std::errc{}) return false;
-    if (fd == STDIN_FILENO || fd == STDOUT_FILENO) return true;
-    if (fstat(fd, &target) != 0) return false;
-  } else if (stat(value, &target) != 0) {
-    return false;
-  }
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
-    struct stat own {};
-    if (fstat(fd, &own) == 0 && SameFile(own, target)) return true;
-  }
-  return false;
+std::optional<uint8_t> DropTypeOf(const std::string& line) {
+  std::string type = UpperCase(TrimBoth(line));
+  if (type == "LOCAL") return 1;
+  if (type == "DOOR.SYS") return 2;
+  if (type == "DORINFO.DEF") return 3;
+  if (type == "DOOR32.SYS") return 4;
+  return std::nullopt;
 }
 }  // namespace
 
-std::string ChannelForComPort(int port) {
-  std::string name = "BROGH_COM" + std::to_string(port);
-  if (const char* value = std::getenv(name.c_str()); value && *value) return value;
-  return "/dev/ttyS" + std::to_string(port - 1);
+void SetCallerLink(const CallerLink& link) { chosen = link; }
+void ForgetCallerLink() { chosen.reset(); }
+
+CallerLink CurrentCallerLink() {
+  if (chosen) return *chosen;
+  LinkFacts facts;
+  facts.dropSaysLocal = false;
+  facts.comPort = Door.ComPort + 1;
+  return ChooseCallerLink(facts, ProcessEnvironment());
 }
 
-std::string LinkOverride() {
-  const char* value = std::getenv("BROGH_LINK");
-  return value ? value : "";
-}
+bool CallerLinkOverridden() { return ProcessEnvironment()("BROGH_LINK").has_value(); }
 
-bool LinkUsesStdio() {
-  if (NamesStdio(std::getenv("BROGH_LINK"))) return true;
-  extern char** environ;
-  for (char** env = environ; *env; ++env) {
-    if (std::strncmp(*env, "BROGH_COM", 9) != 0) continue;
-    const char* eq = std::strchr(*env, '=');
-    if (eq && NamesStdio(eq + 1)) return true;
+LinkFacts FactsFromDropFile(uint8_t dropType, const DropInfo& info) {
+  LinkFacts facts;
+  facts.dropSaysLocal = info.LocalOnly;
+  facts.comPort = info.ComPort;
+  if (dropType == 4) {
+    facts.door32CommType = info.Door32CommType;
+    facts.door32Handle = info.Door32Handle;
+    LookAtHandle(facts);
   }
-  return false;
+  return facts;
+}
+
+namespace {
+bool CallerOnStdio(const std::vector<std::string>& args, const std::string& configFile) {
+  bool opened = false;
+  std::vector<std::string> config = ReadTextLines(configFile, &opened, 3);
+  if (!opened || config.size() < 3) return false;
+  std::optional<uint8_t> type = DropTypeOf(config[2]);
+  StartSwitches switches = ReadStartSwitches(args);
+  if (!type) return false;
+  LinkFacts facts;
+  if (*type == 1 || switches.local) {
+    facts.localMode = true;
+  } else {
+    std::string name = *type == 2   ? "DOOR.SYS"
+                       : *type == 3 ? "DORINFO" + WordToText(switches.node) + ".DEF"
+                                    : "DOOR32.SYS";
+    std::vector<std::string> lines = ReadTextLines(switches.dropPath + name, &opened, 20);
+    if (!opened) return false;
+    DropInfo info = *type == 2 ? ParseDoorSys(lines) : *type == 3 ? ParseDorinfo(lines) : ParseDoor32Sys(lines);
+    facts = FactsFromDropFile(*type, info);
+  }
+  return ChannelIsStdio(ChooseCallerLink(facts, ProcessEnvironment()).channel);
+}
+}  // namespace
+
+bool CallerOnStdioAtStart(const std::vector<std::string>& args, const std::string& configFile) {
+  // A file that fails to read here fails again in the start-up, which reports it.
+  try {
+    return CallerOnStdio(args, configFile);
+  } catch (...) {
+    return false;
+  }
 }

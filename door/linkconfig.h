@@ -1,16 +1,30 @@
 #pragma once
-// Which Linux channel stands for a COM port, from the environment: BROGH_LINK (the
-// caller's channel for this run, whatever the drop file says) and BROGH_COMn (the
-// channel of COM port n): a device path (a serial port or a pty), "fd:N" (a socket,
-// pty or tty the BBS left open; "fd:N:raw" for a socket without telnet) or "stdio";
-// otherwise /dev/ttyS(n-1).
+// The caller's link of this run, as the start-up chose it (see linkchoice.h), and a
+// quiet look ahead at that choice for the program's start, before the console opens:
+// when the caller is on standard input and output the console must keep off them.
 
 #include <string>
+#include <vector>
 
-// The channel name for COM port n (1-based), before BROGH_LINK is considered.
-std::string ChannelForComPort(int port);
-// BROGH_LINK when set, else empty.
-std::string LinkOverride();
-// True when the caller may be on standard input and output (so the console must not
-// use them): a channel that names stdio, or is the same file as standard input or output.
-bool LinkUsesStdio();
+#include "door/dropfiles.h"
+#include "door/linkchoice.h"
+
+void SetCallerLink(const CallerLink& link);
+void ForgetCallerLink();
+// The chosen link. Before the start-up chose one: the rule applied to a remote drop
+// file naming COM port Door.ComPort + 1.
+CallerLink CurrentCallerLink();
+
+// True when BROGH_LINK is set: the caller is on that channel whatever port, rate or
+// local flag the drop file gives.
+bool CallerLinkOverridden();
+
+// The facts the link rule needs from one drop file (dropType 2 DOOR.SYS, 3 DORINFO,
+// 4 DOOR32.SYS), looking at a DOOR32.SYS handle in this process.
+LinkFacts FactsFromDropFile(uint8_t dropType, const DropInfo& info);
+
+// Reads the configuration's line 3, the switches /L /N /D and the drop file without a
+// word on any screen, and tells whether the caller will be on standard input or
+// output. Anything unreadable reads as "no": the start-up then fails with its message
+// before any caller is served.
+bool CallerOnStdioAtStart(const std::vector<std::string>& args, const std::string& configFile);

@@ -8,21 +8,25 @@
 #include "door/doorstate.h"
 #include "door/dropfiles.h"
 #include "door/input.h"
+#include "door/linkconfig.h"
 #include "door/output.h"
 #include "door/serial.h"
 #include "door/serial/fossil.h"
 #include "door/status.h"
 #include "door/switchvalues.h"
 #include "door/text.h"
+#include "door/visitlog.h"
 #include "platform/clock.h"
 #include "platform/exithandlers.h"
 #include "platform/idle.h"
 #include "platform/programend.h"
+#include "platform/syslog.h"
 
 namespace {
 
 constexpr size_t kDoorSysLines = 20;
 constexpr size_t kDorinfoLines = 12;
+constexpr size_t kDoor32Lines = 11;
 
 std::string JoinName(const std::string& first, const std::string& last) {
   return Cut255(last.empty() ? first : first + " " + last);
@@ -42,17 +46,27 @@ void UseDropInfo(const DropInfo& info) {
   Door.Graphics = info.Graphics;
 }
 
+// The drop file as read, for the link rule.
+DropInfo dropInfo;
+
 std::string DorinfoName() { return "DORINFO" + WordToText(Door.NodeNumber) + ".DEF"; }
 
-// The caller's link. BROGH_LINK puts the caller on a channel of its own whatever the
-// drop file says about port and mode (the BBS hands the caller over on stdio or a
-// descriptor and writes "local" into the drop file).
+// The caller's link, chosen by the rule of linkchoice.h: BROGH_LINK puts the caller
+// on a channel of its own whatever the drop file says about port and mode; a remote
+// drop file without BROGH_COMn means standard input and output.
 void OpenCallerLink() {
-  if ((Door.DropType == 2 || Door.DropType == 3) && CallerLinkOverridden()) Door.LocalOnly = false;
+  if (Door.DropType != 1) {  // not local mode: a drop file was read
+    CallerLink link = ChooseCallerLink(FactsFromDropFile(Door.DropType, dropInfo), ProcessEnvironment());
+    SetCallerLink(link);
+    Door.LocalOnly = link.local;
+  }
   if (Door.LocalOnly) return;
   if (LockedBitRate() != 0) Door.BitRate = LockedBitRate();
   if (!CurrentSerialLink()) SetSerialLink(MakeFossilLink());
-  if (!SerialOpen()) FatalError("You need a FOSSIL DRIVER to run this DOOR!");
+  if (!SerialOpen()) {
+    ReportToSysop("The caller's channel \"" + CurrentCallerLink().channel + "\" cannot be opened.");
+    FatalError("You need a FOSSIL DRIVER to run this DOOR!");
+  }
 }
 
 void StartColours() {
@@ -88,6 +102,7 @@ void DoorInit(const std::vector<std::string>& args) {
   Door.ComPort = 0;
   Door.LocalOnly = true;
   Door.HungUp = false;
+  ForgetCallerLink();
   InstallExitHandler(DoorExit);
   Door.StatusRedraw = true;
   ReadDoorConfig(args);
@@ -115,15 +130,18 @@ void DoorInit(const std::vector<std::string>& args) {
   Door.LastName = LowerCase(Door.LastName);
   if (Door.NodeNumber == 0) Door.NodeNumber = 1;
   if (Door.TimeLeftMinutes > Door.MaxMinutes) Door.TimeLeftMinutes = Door.MaxMinutes;
+  LogVisitStart();
   if (Door.StatusLineOn) DrawStatusLine();  // a caller already out of time leaves here
   ResetIdleTimer();
 }
 
 void ReadDropFile(const std::vector<std::string>& args) {
   Door.BitRate = 0;
+  dropInfo = DropInfo{};
   switch (Door.DropType) {
     case 2: ReadDoorSys(); break;
     case 3: ReadDorinfo(); break;
+    case 4: ReadDoor32Sys(args); break;
     default: LocalLogin(args); break;
   }
   Door.ComPort = static_cast<int16_t>(Door.ComPort - 1);  // FOSSIL numbering: COM1 is 0
@@ -136,14 +154,29 @@ void ReadDoorSys() {
   bool opened = false;
   std::vector<std::string> lines = ReadTextLines(Door.DropPath + "DOOR.SYS", &opened, kDoorSysLines);
   if (!opened) FatalError("HEY! DOOR.SYS Can't be opened for input!");
-  UseDropInfo(ParseDoorSys(lines));
+  dropInfo = ParseDoorSys(lines);
+  UseDropInfo(dropInfo);
 }
 
 void ReadDorinfo() {
   bool opened = false;
   std::vector<std::string> lines = ReadTextLines(Door.DropPath + DorinfoName(), &opened, kDorinfoLines);
   if (!opened) FatalError("HEY! " + DorinfoName() + " Can't be opened for input!");
-  UseDropInfo(ParseDorinfo(lines));
+  dropInfo = ParseDorinfo(lines);
+  UseDropInfo(dropInfo);
+}
+
+void ReadDoor32Sys(const std::vector<std::string>& args) {
+  bool opened = false;
+  std::vector<std::string> lines = ReadTextLines(Door.DropPath + "DOOR32.SYS", &opened, kDoor32Lines);
+  if (!opened) FatalError("HEY! DOOR32.SYS Can't be opened for input!");
+  dropInfo = ParseDoor32Sys(lines);
+  UseDropInfo(dropInfo);
+  // The file's node counts unless the command line named one.
+  bool nodeSwitch = false;
+  for (const std::string& arg : args)
+    if (arg.size() >= 2 && arg[0] == '/' && (arg[1] == 'N' || arg[1] == 'n')) nodeSwitch = true;
+  if (!nodeSwitch && dropInfo.Node != 0) Door.NodeNumber = dropInfo.Node;
 }
 
 void LocalLogin(const std::vector<std::string>& args) {
@@ -161,6 +194,11 @@ void LocalLogin(const std::vector<std::string>& args) {
   Door.AnsiOn = true;
   Door.TimeLeftMinutes = 120;
   Door.SecurityLevel = 255;
+  // Without the sysop's keyboard local mode could only wait for ever.
+  if (!ConsoleHasKeyboard())
+    FatalError("Local mode needs the sysop's terminal, and there is none: standard input and "
+               "output are not a terminal, and BROGH_CONSOLE names no terminal that opens.");
+  ConsoleRequireKeyboard(true);
 
   ConsoleWriteLn("");
   DoorWritePipeLn("|09Running door locally|11....");
@@ -182,6 +220,9 @@ void FatalError(const std::string& message) {
   ConsoleSetFg(12);
   ConsoleWriteLn("");
   ConsoleWriteLn(message);
+  ReportToSysop(message);
+  // With nobody at a screen there is nothing to wait for.
+  if (!ConsoleHasTerminal()) EndProgram(1);
   for (int twice = 0; twice < 2; ++twice) {
     ConsoleSound(800);
     ConsoleDelay(100);

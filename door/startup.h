@@ -1,6 +1,6 @@
 #pragma once
 // Door start-up: the configuration file (lines 1-4), the command line, the drop file
-// (DOOR.SYS or DORINFOn.DEF) or the local name prompt, the link and the local screen.
+// (DOOR.SYS, DORINFOn.DEF or DOOR32.SYS) or the local name prompt, the link and the local screen.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +17,8 @@ void ReadDropFile(const std::vector<std::string>& args);
 // DropPath + "DOOR.SYS" / "DORINFOn.DEF" (found under any case) into the door state.
 void ReadDoorSys();
 void ReadDorinfo();
+// DropPath + "DOOR32.SYS"; its node line counts unless the arguments hold /N.
+void ReadDoor32Sys(const std::vector<std::string>& args);
 void LocalLogin(const std::vector<std::string>& args);
 
 // The rate of the /B switch, 0 when none was given. It overrides the drop file's rate

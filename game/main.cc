@@ -9,7 +9,10 @@
 
 #include "console/runmain.h"
 #include "door/linkconfig.h"
+#include "door/visitlog.h"
+#include "game/gamesession.h"
 #include "game/mainprogram.h"
+#include "platform/syslog.h"
 
 namespace {
 
@@ -29,7 +32,10 @@ int ShowHelp() {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (IsHelpRequest(args)) return ShowHelp();
+  OpenSysopLog("brogh");
   const char* terminal = std::getenv("BROGH_CONSOLE");
-  ConsoleOptions options{terminal ? terminal : "", LinkUsesStdio()};
-  return RunProgram(options, [&] { return GameMain(args); });
+  // The console has to know before it opens whether standard input and output carry
+  // the caller, so the drop file is looked at once ahead of the start-up.
+  ConsoleOptions options{terminal ? terminal : "", CallerOnStdioAtStart(args, kConfigFileName)};
+  return FinishVisit(RunProgram(options, [&] { return GameMain(args); }));
 }

@@ -125,6 +125,9 @@ void BufferedLink::Purge() {
 void BufferedLink::Close() {
   if (!channel_) return;
   Flush();
+  // A BBS may stop reading as soon as the door exits: the last screen must be taken
+  // before the line closes.
+  if (!gone_ && channel_->Carrier()) channel_->AwaitReader(kCloseGraceMs);
   Forget(this);
   channel_->Close();
   channel_.reset();

@@ -36,6 +36,8 @@
 namespace serial {
 
 inline constexpr int kDefaultStallMs = 30000;
+// At the end, the longest the link waits for the reader to take the last bytes.
+inline constexpr int kCloseGraceMs = 1000;
 
 struct LinkSettings {
   ChannelRequest channel;

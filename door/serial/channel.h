@@ -43,6 +43,12 @@ class Channel {
   // Throws away output the device still holds.
   virtual void Discard() {}
 
+  // At the end, after the last byte was written: gives the reader on the other side
+  // the chance to take it before the line closes, at most maxMs. Where the kernel can
+  // tell (a socket's unsent bytes, a serial port's output queue) until it has; on a
+  // pty, where the writer cannot see what the reader took, a short fixed moment.
+  virtual void AwaitReader(int maxMs) = 0;
+
   // The caller speaks telnet on this channel (a socket).
   virtual bool SpeaksTelnet() const { return false; }
 
@@ -52,7 +58,8 @@ class Channel {
 
 // How the link wants its channel.
 struct ChannelRequest {
-  // "stdio", "fd:N" ("fd:N:raw": a socket without telnet), or a device path.
+  // "stdio", "fd:N" ("fd:N:raw": a socket without telnet), "connect:HOST:PORT" (a
+  // raw connection the door makes to a listening BBS), or a device path.
   std::string name;
   // Set a serial port's line rate from bitRate (the DOS door's rate table); off for a
   // channel the BBS hands over, whose rate is the BBS's business.
@@ -74,5 +81,7 @@ std::unique_ptr<Channel> OpenSocketChannel(int fd, bool telnet);
 // Standard input and output, or one descriptor both ways (a pipe, a FIFO).
 std::unique_ptr<Channel> OpenStdioChannel();
 std::unique_ptr<Channel> OpenStreamChannel(int fd);
+// A connection the door makes to HOST:PORT; raw bytes, no telnet.
+std::unique_ptr<Channel> OpenConnectChannel(const std::string& hostAndPort);
 
 }  // namespace serial

@@ -2,16 +2,42 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+
+#include "platform/clock.h"
+#include "platform/signals.h"
 
 namespace serial {
 namespace {
 bool TransientError(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+// The kernel gives no wake-up for "the other side has read it", so the queue is
+// looked at again after each short step.
+constexpr int kReaderStepMs = 10;
+
+// Waits up to ms, or less when a signal arrives; false after a signal.
+bool Pause(int ms) {
+  pollfd p{SignalWakeFd(), POLLIN, 0};
+  return poll(&p, 1, ms) == 0;
+}
+
+// Bytes written to fd that its reader has not taken yet; -1 when nobody can tell.
+int Unread(int fd, const struct stat& st) {
+  int queued = -1;
+  if (S_ISSOCK(st.st_mode)) return ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : -1;
+  if (S_ISFIFO(st.st_mode)) return ioctl(fd, FIONREAD, &queued) == 0 ? queued : -1;
+  int bits = 0;
+  if (isatty(fd) && ioctl(fd, TIOCMGET, &bits) == 0)  // a serial port's UART queue
+    return ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : -1;
+  return -1;
+}
 }  // namespace
 
 Io ReadNow(int fd, char* buffer, size_t size) {
@@ -37,6 +63,22 @@ bool HungUp(int fd) {
 }
 
 bool DescriptorOpen(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
+
+void AwaitReaderOf(int fd, int maxMs) {
+  struct stat st {};
+  if (fd < 0 || maxMs <= 0 || fstat(fd, &st) != 0) return;
+  if (Unread(fd, st) < 0) {
+    // A pty (or console tty): no way to see what the reader took.
+    if (isatty(fd)) Pause(std::min(maxMs, kPtyReaderGraceMs));
+    return;
+  }
+  int64_t deadline = MonotonicMs() + maxMs;
+  for (;;) {
+    int64_t left = deadline - MonotonicMs();
+    if (Unread(fd, st) <= 0 || left <= 0) return;
+    if (!Pause(static_cast<int>(std::min<int64_t>(left, kReaderStepMs)))) return;
+  }
+}
 
 bool NonBlockingFd::Attach(int fd) {
   Release();

@@ -19,6 +19,16 @@ bool HungUp(int fd);
 
 bool DescriptorOpen(int fd);
 
+// How long a pty's reader gets after the last byte: the writer cannot see what the
+// reader took, and a BBS that stops reading when the door exits needs a moment.
+inline constexpr int kPtyReaderGraceMs = 300;
+
+// Blocks until the reader at the other end of fd has taken what was written, as far
+// as the kernel tells: a socket's unsent (or unread) bytes, a pipe's unread bytes, a
+// serial port's output queue; a pty gets kPtyReaderGraceMs. At most maxMs, and a
+// signal cuts it short.
+void AwaitReaderOf(int fd, int maxMs);
+
 // A nonblocking descriptor for the file `fd` refers to. It is a fresh open of the
 // same file where Linux allows it, so that the BBS's own descriptor keeps its flags;
 // otherwise fd itself in nonblocking mode, its flags put back by Release.

@@ -1,6 +1,6 @@
 // Chooses the backend for a channel name: "stdio", "fd:N" (what the descriptor is
-// decides: socket, terminal with or without modem lines, or a plain stream), or a
-// device path, which must be a terminal.
+// decides: socket, terminal with or without modem lines, or a plain stream),
+// "connect:HOST:PORT", or a device path, which must be a terminal.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -16,6 +16,7 @@ namespace serial {
 namespace {
 constexpr std::string_view kFdPrefix = "fd:";
 constexpr std::string_view kRawSuffix = ":raw";
+constexpr std::string_view kConnectPrefix = "connect:";
 
 bool HasModemLines(int fd) {
   int bits = 0;
@@ -59,6 +60,7 @@ std::unique_ptr<Channel> OpenChannel(const ChannelRequest& request) {
   std::string_view name = request.name;
   if (name.empty()) return nullptr;
   if (name == "stdio") return OpenStdioChannel();
+  if (name.starts_with(kConnectPrefix)) return OpenConnectChannel(std::string(name.substr(kConnectPrefix.size())));
   if (name.starts_with(kFdPrefix)) {
     bool raw = false;
     int fd = ParseDescriptor(name.substr(kFdPrefix.size()), raw);

@@ -44,6 +44,8 @@ class PtyChannel : public Channel {
     Close();
   }
 
+  void AwaitReader(int maxMs) override { AwaitReaderOf(fd_, maxMs); }
+
   void Close() override {
     if (fd_ < 0) return;
     mode_.Leave();

@@ -79,6 +79,8 @@ class SerialPortChannel : public Channel {
     if (fd_ >= 0) tcflush(fd_, TCOFLUSH);
   }
 
+  void AwaitReader(int maxMs) override { AwaitReaderOf(fd_, maxMs); }
+
   void Close() override {
     if (fd_ < 0) return;
     mode_.Leave();

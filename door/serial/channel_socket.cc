@@ -52,6 +52,8 @@ class SocketChannel : public Channel {
 
   // Standard input, output and error are never closed: their numbers must not be
   // handed to the next file the program opens.
+  void AwaitReader(int maxMs) override { AwaitReaderOf(fd_, maxMs); }
+
   void Close() override {
     if (fd_ > 2) close(fd_);
     fd_ = -1;

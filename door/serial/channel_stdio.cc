@@ -50,6 +50,8 @@ class StreamChannel : public Channel {
     Close();
   }
 
+  void AwaitReader(int maxMs) override { AwaitReaderOf(WriteFd(), maxMs); }
+
   void Close() override {
     if (!open_) return;
     outMode_.Leave();

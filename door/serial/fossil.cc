@@ -10,18 +10,14 @@
 
 std::unique_ptr<SerialLink> MakeFossilLink() {
   serial::LinkSettings settings;
-  if (CallerLinkOverridden()) {
-    // The BBS's own channel: its line is used as the BBS set it up.
-    settings.channel.name = LinkOverride();
-  } else if (Door.ComPort >= 0) {
-    settings.channel.name = ChannelForComPort(Door.ComPort + 1);
-    settings.channel.setRate = true;
-    settings.channel.bitRate = Door.BitRate;
-  }
+  CallerLink link = CurrentCallerLink();
+  settings.channel.name = link.channel;
+  // Only a port the sysop named runs at the drop file's rate; a channel the BBS hands
+  // over is used as the BBS set it up.
+  settings.channel.setRate = link.setRate;
+  settings.channel.bitRate = Door.BitRate;
   return std::make_unique<serial::BufferedLink>(settings);
 }
-
-bool CallerLinkOverridden() { return !LinkOverride().empty(); }
 
 // Linux is the multitasker: no DESQview or Windows to find, and giving up the time
 // slice always blocks in poll for the rest of the slice.

@@ -1,7 +1,7 @@
 #pragma once
 // The DOS door's FOSSIL layer, carried out on the Linux channels: COM port
-// Door.ComPort + 1 (FOSSIL numbering, 0 = COM1) is the channel that BROGH_COMn names,
-// or /dev/ttyS(n-1); BROGH_LINK names the caller's channel for the run instead.
+// the caller's channel the start-up chose (linkchoice.h): BROGH_LINK, a DOOR32.SYS
+// handle, BROGH_COMn for the drop file's COM port, or standard input and output.
 
 #include <memory>
 
@@ -11,6 +11,3 @@
 // rate) and fails cleanly when the channel is missing or busy.
 std::unique_ptr<SerialLink> MakeFossilLink();
 
-// True when BROGH_LINK is set: the caller is on that channel whatever port, rate or
-// local flag the drop file gives.
-bool CallerLinkOverridden();

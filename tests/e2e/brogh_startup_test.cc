@@ -108,9 +108,9 @@ const StartupFailure kFailures[] = {
      {},
      {},
      {"The Drop file type you specified, \"DOOR.BAD\", is not valid!",
-      "Valid types are: LOCAL, DOOR.SYS and DORINFO.DEF."},
+      "Valid types are: LOCAL, DOOR.SYS, DORINFO.DEF and DOOR32.SYS."},
      {"The Drop file type you specified, \"door.bad\", is not valid!",
-      "Valid types are: LOCAL, DOOR.SYS and DORINFO.DEF."}},
+      "Valid types are: LOCAL, DOOR.SYS, DORINFO.DEF and DOOR32.SYS."}},
     // Line 4 is the bit rate in the dos flavour only; the message names the file.
     {"BadRateLine",
      [](RunDir& d) {

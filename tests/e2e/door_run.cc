@@ -9,6 +9,16 @@ namespace e2e {
 
 std::string FlavourName(const ::testing::TestParamInfo<Flavour>& info) { return info.param.name; }
 
+namespace {
+// The programs report to the system log; a test that does not read the log keeps
+// them off the machine's own.
+void KeepOffTheSystemLog(Env& env) {
+  for (const auto& [name, value] : env)
+    if (name == "BROGH_SYSLOG_SOCKET") return;
+  env.emplace_back("BROGH_SYSLOG_SOCKET", "/nonexistent/brogh-e2e-syslog.sock");
+}
+}  // namespace
+
 ::testing::AssertionResult Shows(Channel& channel, const std::string& text) {
   if (channel.WaitForText(text)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
@@ -58,6 +68,7 @@ std::unique_ptr<TerminalSession> DoorRun::StartBrogh(const Flavour& flavour,
   options.workDir = dir.Path();
   options.env = std::move(env);
   options.passFds = std::move(passFds);
+  KeepOffTheSystemLog(options.env);
   return std::make_unique<TerminalSession>(options);
 }
 
@@ -65,6 +76,7 @@ std::unique_ptr<TerminalSession> DoorRun::StartVorblan(const Flavour& flavour) {
   LaunchOptions options;
   options.program = BuildPath(std::string(flavour.name) + "/vorblan");
   options.workDir = dir.Path();
+  KeepOffTheSystemLog(options.env);
   return std::make_unique<TerminalSession>(options);
 }
 

@@ -1,5 +1,8 @@
 #include "tests/support/door_fixture.h"
 
+#include "door/linkconfig.h"
+#include "door/visitlog.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,6 +23,8 @@ void DoorTest::SetUp() {
   ResetSignalFlags();
   ResetExitHandlers();
   ConsoleResetForTest();
+  ForgetCallerLink();
+  ResetVisitLog();
   Door = DoorState{};
   Game = GameSession{};
   LocalAnsiReset();

@@ -128,12 +128,13 @@ TEST_F(ConsoleTerminalTest, ATerminalThatHangsUpIsNoLongerWatched) {
   EXPECT_FALSE(idle::WaitForInput(20));
   ConsoleWrite("still drawing into the model");
   ConsoleRefresh();
-  // No local key can come any more: a key wait ends the program instead of hanging.
+  // No local key can come any more: a key wait ends the program (exit code 1, with
+  // a word to the sysop) instead of hanging.
   try {
     ConsoleReadKey();
     ADD_FAILURE() << "ConsoleReadKey returned";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.code, 1);
   }
   ConsoleStop();
   EXPECT_EQ(ConsoleScreen().RowText(1).substr(0, 5), "still");

@@ -113,9 +113,14 @@ TEST(DoorDropFilesDorinfo, PortAndRateTable) {
       {"COM1", "0 BAUD,N,8,1", 1, 0, true},          {"COM0", "19200 BAUD,N,8,1", 0, 19200, true},
       {"COM", "19200 BAUD,N,8,1", 0, 19200, true},   {"COM1", " 9600 BAUD,N,8,1", 1, 9600, false},
       {"COM1", "LOCAL BAUD", 1, 0, true},            {"COM1", "LOCALBAUD", 1, 0, true},
-      {"COM1", "LOCAL", 1, 0, true},                 {"COM1", "19200", 1, 0, true},  // no BAUD: no rate
-      {"COM1", "57600 BAUD", 1, 57600, false},       {"COM1", "115200 BAUD,N,8,1", 1, 49664, false},
-      {"COM1", "BAUD", 1, 0, true},
+      {"COM1", "LOCAL", 1, 0, true},                 {"COM1", "57600 BAUD", 1, 57600, false},
+      {"COM1", "115200 BAUD,N,8,1", 1, 49664, false}, {"COM1", "BAUD", 1, 0, true},
+      // A bare rate, as ENiGMA and others write it, is a remote caller at that rate.
+      {"COM1", "57600", 1, 57600, false},            {"COM1", "57600,N,8,1", 1, 57600, false},
+      {"COM1", " 19200 ", 1, 19200, false},          {"COM1", "0", 1, 0, true},
+      {"COM1", "0 BAUD", 1, 0, true},                {"COM1", "local", 1, 0, true},
+      {"COM1", "", 1, 0, true},                      {"COM1", "fast", 1, 0, true},
+      {"COM0", "57600", 0, 57600, true},
   };
   for (const auto& c : cases) {
     DropInfo info = ParseDorinfo(Dorinfo(c.port, c.rate, "john", "smith", "1"));
@@ -156,6 +161,57 @@ TEST(DoorDropFilesDorinfo, EmptyFileIsLocal) {
   EXPECT_TRUE(info.LocalOnly);
   EXPECT_EQ(info.Graphics, 1);
   EXPECT_EQ(info.UserName, "");
+}
+
+std::vector<std::string> Door32(const std::string& type, const std::string& handle, const std::string& real,
+                                const std::string& alias, const std::string& minutes,
+                                const std::string& emulation, const std::string& node) {
+  return {type, handle, "38400", "Some BBS 1.0", "12", real, alias, "40", minutes, emulation, node};
+}
+
+TEST(DoorDropFilesDoor32, CommTypeAndHandle) {
+  struct Case {
+    std::string type, handle;
+    int commType, fd;
+    bool local;
+  } cases[] = {
+      {"0", "0", 0, 0, true},      {"1", "4", 1, 4, false},   {"2", "7", 2, 7, false},
+      {" 2 ", " 12 ", 2, 12, false}, {"2", "-1", 2, -1, false}, {"2", "x", 2, -1, false},
+      {"3", "7", 0, 7, true},      {"", "", 0, -1, true},      {"-1", "5", 0, 5, true},
+  };
+  for (const auto& c : cases) {
+    DropInfo info = ParseDoor32Sys(Door32(c.type, c.handle, "Jane Caller", "janey", "30", "1", "2"));
+    EXPECT_EQ(info.Door32CommType, c.commType) << c.type << "/" << c.handle;
+    EXPECT_EQ(info.Door32Handle, c.fd) << c.type << "/" << c.handle;
+    EXPECT_EQ(info.LocalOnly, c.local) << c.type << "/" << c.handle;
+  }
+}
+
+TEST(DoorDropFilesDoor32, NamesMinutesEmulationAndNode) {
+  struct Case {
+    std::string real, alias, minutes, emulation, node;
+    std::string userName, first, last;
+    int16_t left;
+    uint8_t graphics, nodeNumber;
+  } cases[] = {
+      {"Jane Caller", "janey", "30", "1", "2", "Jane Caller", "JANE", "CALLER", 30, 3, 2},
+      {"", "janey", "1500", "0", "0", "janey", "JANEY", "", 999, 1, 0},  // no real name: the alias
+      {"Mary Ann Jones", "m", "45", "3", "300", "Mary Ann Jones", "MARY", "ANNJONES", 45, 5, 0},
+      {"A B", "x", "x", "2", "-4", "A B", "A", "B", 0, 3, 0},
+      {"A B", "x", "10", "9", "12", "A B", "A", "B", 10, 1, 12},
+  };
+  for (const auto& c : cases) {
+    DropInfo info = ParseDoor32Sys(Door32("2", "5", c.real, c.alias, c.minutes, c.emulation, c.node));
+    EXPECT_EQ(info.UserName, c.userName) << c.real;
+    EXPECT_EQ(info.Alias, c.alias) << c.real;
+    EXPECT_EQ(info.FirstName, c.first) << c.real;
+    EXPECT_EQ(info.LastName, c.last) << c.real;
+    EXPECT_EQ(info.TimeLeftMinutes, c.left) << c.minutes;
+    EXPECT_EQ(info.Graphics, c.graphics) << c.emulation;
+    EXPECT_EQ(info.Node, c.nodeNumber) << c.node;
+    EXPECT_EQ(info.SecurityLevel, 40);
+    EXPECT_EQ(info.BitRate, 38400);
+  }
 }
 
 class DoorDropFilesRead : public DoorTest {};

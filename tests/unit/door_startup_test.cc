@@ -313,6 +313,41 @@ TEST_F(DoorStartup, CallerLinkOverrideLeavesLocalModeLocal) {
   EXPECT_EQ(link->opens, 0);
 }
 
+TEST_F(DoorStartup, Door32SysFromTheDropFolderUnderAnyCase) {
+  mkdir("node5", 0755);
+  WriteFile("node5/door32.sys", "2\n-1\n38400\nSome BBS\n7\nJane Caller\njaney\n30\n45\n1\n7\n");
+  struct Case {
+    std::vector<std::string> args;
+    uint8_t node;
+  } cases[] = {{{"/Dnode5"}, 7}, {{"/Dnode5/", "/N2"}, 2}, {{"/dnode5", "/n3"}, 3}};
+  for (const auto& c : cases) {
+    Config("Door32.Sys");
+    DoorInit(c.args);
+    EXPECT_EQ(Door.DropType, 4);
+    EXPECT_EQ(Door.NodeNumber, c.node) << c.args.size();
+    EXPECT_FALSE(Door.LocalOnly);
+    EXPECT_EQ(Door.UserName, "Jane Caller");
+    EXPECT_EQ(Door.TimeLeftMinutes, 45);
+    EXPECT_EQ(Door.SecurityLevel, 30);
+    EXPECT_TRUE(Door.AnsiOn);
+    EXPECT_GE(link->opens, 1);
+  }
+}
+
+TEST_F(DoorStartup, Door32SysOfCommTypeZeroIsLocalAndAMissingOneStops) {
+  Config("DOOR32.SYS");
+  WriteFile("DOOR32.SYS", "0\n0\n0\nSome BBS\n7\nJane Caller\njaney\n30\n45\n0\n1\n");
+  DoorInit({});
+  EXPECT_TRUE(Door.LocalOnly);
+  EXPECT_FALSE(Door.AnsiOn);  // emulation 0: plain text
+  EXPECT_EQ(link->opens, 0);
+
+  std::remove("DOOR32.SYS");
+  ConsoleResetForTest();
+  EXPECT_EQ(InitEndCode(), 1);
+  EXPECT_NE(RowWith("HEY! DOOR32.SYS Can't be opened for input!"), 0);
+}
+
 TEST_F(DoorStartup, CallerWithoutTimeIsSentAwayAtOnce) {
   Config("DOOR.SYS");
   WriteFile("DOOR.SYS", DoorSysFile("COM1:", "2400", "A B", "0", "GR"));
@@ -344,7 +379,7 @@ TEST_F(DoorStartup, ConfigurationErrors) {
     std::string dropType, rate, first, second;
   } cases[] = {
       {" xyz ", "0", "The Drop file type you specified, \"XYZ\", is not valid!",
-       "Valid types are: LOCAL, DOOR.SYS and DORINFO.DEF."},
+       "Valid types are: LOCAL, DOOR.SYS, DORINFO.DEF and DOOR32.SYS."},
       {"door.sys ", "02400", "BPS Rate in config file, \"brogh.cfg\", is not valid!",
        "Valid rates are: 2400, 4800, 9600, 19200, 38400, 57600, and 115200."},
   };

@@ -125,6 +125,7 @@ TEST_F(EditorTest, EditOfARecordMovedByAnotherEditorSavesNothing) {
   Pipe keyboard;
   keyboardWake = keyboard.write;
   idle::Watch(idle::Source::Keyboard, keyboard.read);
+  ConsoleInjectKeys("");  // the console has a keyboard: the keys come from the test
   idle::AddFlushHook(OtherEditorDeletesRecordOne);  // runs when the editor waits for a key
   EditWordNumber(1);                                 // shows WORD1, then "D" arrives
   idle::Reset();

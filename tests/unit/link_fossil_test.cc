@@ -146,47 +146,21 @@ TEST_F(LinkFossilTest, BrohLinkOverridesThePort) {
   CloseFd(caller);
 }
 
-TEST_F(LinkFossilTest, ChannelNamesComeFromTheEnvironment) {
-  env.Set("BROGH_COM3", "/dev/ttyUSB1");
-  env.Set("BROGH_COM4", "");
-  env.Set("BROGH_COM5", std::nullopt);
-  EXPECT_EQ(ChannelForComPort(3), "/dev/ttyUSB1");
-  EXPECT_EQ(ChannelForComPort(4), "/dev/ttyS3");
-  EXPECT_EQ(ChannelForComPort(5), "/dev/ttyS4");
-  env.Set("BROGH_LINK", "");
-  EXPECT_FALSE(CallerLinkOverridden());
-}
-
-TEST_F(LinkFossilTest, TheConsoleStaysOffAChannelThatIsStandardInputOrOutput) {
-  DescriptorPair other = MakePipe();
-  int stdinCopy = dup(STDIN_FILENO);
-  struct Case {
-    std::optional<std::string> link, com;
-    bool usesStdio;
-  };
-  const std::vector<Case> cases = {
-      {"stdio", std::nullopt, true},
-      {"fd:0", std::nullopt, true},
-      {"fd:1", std::nullopt, true},
-      {FdName(stdinCopy), std::nullopt, true},  // another descriptor of the same file
-      {std::nullopt, "stdio", true},
-      {FdName(other.door), std::nullopt, false},
-      {"/nonexistent/tty", std::nullopt, false},
-      {std::nullopt, std::nullopt, false},
-  };
-  for (const auto& c : cases) {
-    EnvGuard local;
-    for (char** e = environ; *e; ++e) {
-      std::string entry = *e;
-      if (entry.starts_with("BROGH_COM")) local.Set(entry.substr(0, entry.find('=')), std::nullopt);
-    }
-    local.Set("BROGH_LINK", c.link);
-    local.Set("BROGH_COM2", c.com);
-    EXPECT_EQ(LinkUsesStdio(), c.usesStdio) << c.link.value_or("-") << " " << c.com.value_or("-");
-  }
-  close(stdinCopy);
-  CloseFd(other.door);
-  CloseFd(other.caller);
+// A remote drop file whose COM port has no BROGH_COMn: the caller is on standard
+// input and output; no serial device is ever opened on a guess.
+TEST_F(LinkFossilTest, AComPortWithoutASettingIsStandardInputAndOutput) {
+  DescriptorPair stdio = MakeSocketPair();
+  StdioSwap swap(stdio.door, stdio.door);
+  env.Set("BROGH_LINK", std::nullopt);
+  env.Set("BROGH_COM1", std::nullopt);
+  Door.ComPort = 0;  // COM1
+  SetSerialLink(MakeFossilLink());
+  ASSERT_TRUE(SerialOpen());
+  SerialSend("on stdio");
+  SerialFlush();
+  EXPECT_EQ(ReadCaller(stdio.caller, 8).bytes, "on stdio");
+  SerialClose();
+  CloseFd(stdio.caller);
 }
 
 TEST(LinkFossilRates, DosRateTable) {

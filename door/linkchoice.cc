@@ -1,0 +1,106 @@
+#include "door/linkchoice.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+bool SameFile(const struct stat& a, const struct stat& b) {
+  if (S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode)) return a.st_rdev == b.st_rdev;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// "fd:N" or "fd:N:raw" -> N; -1 otherwise.
+int DescriptorOf(std::string_view name) {
+  if (!name.starts_with("fd:")) return -1;
+  name.remove_prefix(3);
+  if (name.ends_with(":raw")) name.remove_suffix(4);
+  int fd = -1;
+  auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), fd);
+  if (error != std::errc{} || end != name.data() + name.size()) return -1;
+  return fd;
+}
+}  // namespace
+
+EnvLookup ProcessEnvironment() {
+  return [](const std::string& name) -> std::optional<std::string> {
+    const char* value = std::getenv(name.c_str());
+    if (!value || !*value) return std::nullopt;
+    return std::string(value);
+  };
+}
+
+CallerLink ChooseCallerLink(const LinkFacts& facts, const EnvLookup& env) {
+  CallerLink link;
+  if (facts.localMode) return link;
+  if (auto named = env("BROGH_LINK")) {
+    link.local = false;
+    link.channel = *named;
+    link.fromEnvironment = true;
+    return link;
+  }
+  if (facts.door32CommType >= 0) {
+    bool handed = facts.handleIsOpen && facts.door32Handle >= 0;
+    bool remote = facts.door32CommType == 1 || facts.door32CommType == 2;
+    // WWIV writes comm type 0 with the caller's live socket on line 2. Descriptors
+    // 0 to 2 are the door's own standard ones, never a handle meant for it.
+    bool wwivSocket = facts.door32CommType == 0 && facts.handleIsSocket && facts.door32Handle > 2;
+    if (handed && (remote || wwivSocket)) {
+      link.local = false;
+      link.channel = "fd:" + std::to_string(facts.door32Handle);
+      return link;
+    }
+    if (!remote) return link;
+    // A remote type without a usable handle (ENiGMA writes -1): the caller is on
+    // standard input and output, as for the other drop files.
+    link.local = false;
+    link.channel = "stdio";
+    return link;
+  }
+  if (facts.dropSaysLocal) return link;
+  link.local = false;
+  if (auto named = env("BROGH_COM" + std::to_string(facts.comPort))) {
+    link.channel = *named;
+    link.fromEnvironment = true;
+    link.setRate = true;
+    return link;
+  }
+  link.channel = "stdio";
+  return link;
+}
+
+void LookAtHandle(LinkFacts& facts) {
+  facts.handleIsOpen = false;
+  facts.handleIsSocket = false;
+  struct stat st {};
+  if (facts.door32Handle < 0 || fstat(facts.door32Handle, &st) != 0) return;
+  facts.handleIsOpen = true;
+  facts.handleIsSocket = S_ISSOCK(st.st_mode);
+}
+
+bool ChannelIsStdio(const std::string& channel) {
+  if (channel.empty()) return false;
+  if (channel == "stdio") return true;
+  struct stat target {};
+  if (channel.starts_with("fd:")) {
+    int fd = DescriptorOf(channel);
+    if (fd < 0) return false;
+    if (fd == STDIN_FILENO || fd == STDOUT_FILENO) return true;
+    if (fstat(fd, &target) != 0) return false;
+  } else if (channel.starts_with("connect:") || stat(channel.c_str(), &target) != 0) {
+    return false;
+  }
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    struct stat own {};
+    if (fstat(fd, &own) == 0 && SameFile(own, target)) return true;
+  }
+  return false;
+}
+
+std::string DescribeLink(const CallerLink& link) {
+  if (link.local) return "local";
+  return link.channel;
+}
