@@ -45,15 +45,3 @@ bool ReadFileIfPresent(const std::string& name, std::string& bytes) {
   close(fd);
   return true;
 }
-
-void WriteNewFile(const std::string& name, const std::string& bytes) {
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) FailFileError(errno);
-  bool written = WriteAll(fd, bytes.data(), bytes.size());
-  int saved = errno;
-  if (close(fd) != 0 && written) {
-    written = false;
-    saved = errno;
-  }
-  if (!written) FailFileError(saved);
-}

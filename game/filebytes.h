@@ -14,6 +14,3 @@ std::string ReadRest(int fd);
 // any other failure to open or read it ends the program with a run-time error.
 bool ReadFileIfPresent(const std::string& name, std::string& bytes);
 
-// Creates (or empties) `name`, writes `bytes`, closes it; a failure ends the program
-// with a run-time error.
-void WriteNewFile(const std::string& name, const std::string& bytes);

@@ -190,6 +190,8 @@ void SaveScore(int16_t points, int16_t misses) {
   const int32_t bonus = misses == 0 ? 5 : 0;
   const std::string key = PlayerKey();
   SharedFilesLock lock;
+  // Made read-only while the caller played: refused as at the start of the visit.
+  if (ScoreFileReadOnly()) RefuseReadOnlyScoreFile();
 
   std::string old;
   const bool existed = ReadFileIfPresent(kScoreFileName, old);

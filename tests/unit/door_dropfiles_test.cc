@@ -1,5 +1,6 @@
 // The drop-file parsers (lines in, fields out) and the text-file reader behind them.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 
 #include "door/dropfiles.h"
 #include "platform/files.h"
+#include "platform/programend.h"
+#include "platform/signals.h"
 #include "tests/support/door_fixture.h"
 
 namespace {
@@ -272,6 +275,22 @@ TEST_F(DoorDropFilesRead, OnlyTheFirst64KiBAreRead) {
   EXPECT_EQ(ReadSmallFile("huge.sys").bytes.size(), kSmallFileCap);
   WriteFile("exact.sys", std::string(kSmallFileCap - 5, '\n') + "last\n");
   EXPECT_EQ(ReadTextLines("exact.sys", nullptr, 100000).back(), "last");
+}
+
+// A termination signal that comes while a file is read ends the program (through its
+// exit handlers) rather than wait for the read to finish.
+TEST_F(DoorDropFilesRead, TerminationSignalEndsTheRead) {
+  WriteFile("DOOR.SYS", "COM1:\n");
+  InstallSignalHandlers();
+  raise(SIGTERM);
+  int code = -1;
+  try {
+    ReadTextLines("DOOR.SYS", nullptr);
+  } catch (const ProgramEnd& end) {
+    code = end.code;
+  }
+  ResetSignalFlags();
+  EXPECT_EQ(code, 128 + SIGTERM);
 }
 
 TEST_F(DoorDropFilesRead, LineLimitCtrlZAndLongLines) {

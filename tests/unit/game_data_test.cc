@@ -422,4 +422,21 @@ TEST_F(GameDataTest, LogThatCannotBeWrittenIsReportedNotFatal) {
   EXPECT_FALSE(std::filesystem::exists("no-such-directory"));
 }
 
+// A BBS that runs the door headless keeps its standard error as a log: the report
+// goes there too, one line naming the file and the reason.
+TEST_F(GameDataTest, LogThatCannotBeWrittenIsReportedOnStandardErrorWhenThatIsALog) {
+  Game.Config.LogPath = "no-such-directory/words.log";
+  int saved = dup(STDERR_FILENO);
+  int log = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(log, 0);
+  dup2(log, STDERR_FILENO);
+  AppendWordLog("a", "b");
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  close(log);
+  EXPECT_EQ(ReadFile("stderr.txt"),
+            "Quib's Hangman v1.3: Can't write the word log \"no-such-directory/words.log\": "
+            "No such file or directory\n");
+}
+
 }  // namespace

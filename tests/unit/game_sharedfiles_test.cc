@@ -254,6 +254,25 @@ TEST_F(SharedScoreFile, ReadOnlyScoreFileIsRefusedForNewAndKnownCallers) {
   }
 }
 
+// Made read-only while a caller plays: the save is refused the same way, and the
+// file keeps its contents and its mode.
+TEST_F(SharedScoreFile, ScoreFileMadeReadOnlyDuringTheVisitIsNotReplaced) {
+  const std::string before = ScoreBytes({Rec("Ann Other", 40)});
+  WriteFile("scores.dat", before);
+  LoadPlayerRecord();
+  ASSERT_EQ(chmod("scores.dat", 0444), 0);
+  int number = 0;
+  try {
+    SaveScore(3, 1);
+  } catch (const RunTimeError& e) {
+    number = e.number;
+  }
+  EXPECT_EQ(number, 5);
+  EXPECT_EQ(ReadFile("scores.dat"), before);
+  EXPECT_EQ(Stat("scores.dat").st_mode & 07777, 0444u);
+  EXPECT_FALSE(std::filesystem::exists("temp.$$$"));
+}
+
 // The disk fills up while the new file is staged (a file size limit stands in for
 // it): the save fails with the disk-full error, scores.dat is as it was and the
 // staging file is gone at once, not at the next visit.
