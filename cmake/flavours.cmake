@@ -11,7 +11,7 @@ function(brogh_flavour name os2)
   list(FILTER door_sources EXCLUDE REGEX ".*/door/text\\.cc$")
   add_library(brogh_door_${name} STATIC ${door_sources})
   target_compile_definitions(brogh_door_${name} PUBLIC BROGH_OS2=${os2})
-  target_link_libraries(brogh_door_${name} PUBLIC brogh_text brogh_console brogh_platform PkgConfig::TELNET)
+  target_link_libraries(brogh_door_${name} PUBLIC brogh_text brogh_console brogh_platform ${BROGH_TELNET})
 
   file(GLOB game_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cc)
   list(FILTER game_sources EXCLUDE REGEX ".*/game/(main|wordfile|artwork)\\.cc$")
@@ -20,6 +20,7 @@ function(brogh_flavour name os2)
 
   add_executable(brogh_${name} ${CMAKE_SOURCE_DIR}/game/main.cc)
   target_link_libraries(brogh_${name} PRIVATE brogh_game_${name})
+  brogh_program(brogh_${name})
   set_target_properties(brogh_${name} PROPERTIES
     OUTPUT_NAME brogh RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${name})
 
@@ -30,6 +31,7 @@ function(brogh_flavour name os2)
   target_link_libraries(vorblan_lib_${name} PUBLIC brogh_wordfile brogh_text brogh_console brogh_platform)
   add_executable(vorblan_${name} ${CMAKE_SOURCE_DIR}/editor/main.cc)
   target_link_libraries(vorblan_${name} PRIVATE vorblan_lib_${name})
+  brogh_program(vorblan_${name})
   set_target_properties(vorblan_${name} PROPERTIES
     OUTPUT_NAME vorblan RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${name})
 endfunction()

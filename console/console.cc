@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "console/terminal.h"
+#include "platform/clock.h"
 #include "platform/idle.h"
 #include "platform/programend.h"
 #include "platform/signals.h"
@@ -31,6 +32,13 @@ void PullKeys() {
   idle::Watch(idle::Source::Keyboard, c.terminal->KeyFd());
 }
 
+// When the key decoder holds a lone Esc, the moment the pause after it makes it a key.
+int64_t KeyboardDeadline() {
+  auto& c = C();
+  int ms = c.terminal ? c.terminal->KeyWaitTimeoutMs() : -1;
+  return ms < 0 ? idle::kNever : MonotonicMs() + ms;
+}
+
 // The console had a terminal and it is gone: no local key can come any more.
 bool TerminalGone() {
   auto& c = C();
@@ -49,6 +57,7 @@ void ConsoleStart(const ConsoleOptions& options) {
   auto& c = C();
   c.terminal = ConsoleTerminal::Open(options);
   idle::Watch(idle::Source::Keyboard, c.terminal ? c.terminal->KeyFd() : -1);
+  idle::SetKeyboardDeadline(KeyboardDeadline);
   idle::AddFlushHook(ConsoleRefresh);
   ConsoleRefresh();
 }
@@ -114,7 +123,7 @@ uint8_t ConsoleReadKey() {
       EndWithoutKeyboard("No sysop terminal to read keys from (set BROGH_CONSOLE to one): the program ends.");
     if (TerminalGone()) EndWithoutKeyboard("The sysop's terminal has gone away: the program ends.");
     if (HangupSignalled()) EndWithoutKeyboard("Hang-up signal: the program ends.");
-    idle::WaitForInput(c.terminal ? c.terminal->KeyWaitTimeoutMs() : -1);
+    idle::WaitUntil(idle::kNever);  // the keyboard's own deadline is part of every wait
   }
   uint8_t key = c.keys.front();
   c.keys.pop_front();

@@ -55,6 +55,7 @@ struct DoorState {
   void (*ChatHook)() = nullptr;
   bool HungUp = false;
   int16_t ReadLoopCount = 0;
+  int64_t NextClockLookMs = 0;  // monotonic moment the status line and time limit are due
 
   // Idle time (the multitasker checks of the DOS door; Linux blocks in poll instead).
   bool UseDesqview = false, UseReleaseCall = false;

@@ -3,6 +3,8 @@
 // hot keys (Alt+C chat, Alt+H hang up) are served here and never reach the program.
 #include "door/input.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "door/doorstate.h"
 #include "door/output.h"
@@ -18,14 +20,7 @@ namespace {
 
 constexpr int32_t kSecondsPerDay = 86400;
 
-// The DOS door polled without pause and refreshed the status line every 1000 polls,
-// about once a second on the machines it ran on. Here a pass that finds no key blocks
-// for one time slice instead, and counts as the polls such a machine made in that
-// time, so the status line is still refreshed about once a second while the door
-// waits (a blocked pass takes kSliceMs, about 100 of them a second).
-constexpr int kRefreshEveryPolls = 1000;
-constexpr int kDosPollsPerSecond = 1000;
-constexpr int kPollsPerBlockedPass = kDosPollsPerSecond * idle::kSliceMs / 1000;
+}  // namespace
 
 // The caller is gone: the link lost its carrier (a hang-up signal drops it too), or,
 // in local mode, the sysop's terminal hung up. Either ends the run.
@@ -39,13 +34,7 @@ void EndIfCallerGone() {
   if (Door.LocalOnly && HangupSignalled()) EndProgram(0);
 }
 
-void CountPolls(int polls) {
-  Door.ReadLoopCount = static_cast<int16_t>(Door.ReadLoopCount + polls);
-  if (Door.ReadLoopCount < kRefreshEveryPolls) return;
-  GiveTimeSlice();
-  if (Door.StatusLineOn) DrawStatusLine();
-  Door.ReadLoopCount = 0;
-}
+namespace {
 
 // Alt+C: opens the chat, or inside it ends the chat. Returns true when the key wait
 // has to return (a 0 that ends the running chat).
@@ -87,28 +76,46 @@ bool TakeLocalKey(uint8_t& key) {
 
 int32_t SecondsNow() { return SecondsOfDay(Now()); }
 
+// Seconds of the current key wait so far, across one midnight.
+int32_t SecondsIdle() {
+  int32_t elapsed = SecondsNow() - Door.IdleStart;
+  return elapsed < 0 ? elapsed + kSecondsPerDay : elapsed;
+}
+
+// The status line's minutes and the time limit change only when a minute of the
+// caller's time turns: they are looked at then, and whenever a wait finds the moment
+// passed (so a flood of keys cannot starve them either).
+bool ClockLookDue() { return MonotonicMs() >= Door.NextClockLookMs; }
+
+void LookAtTheClock() {
+  if (!ClockLookDue()) return;
+  if (Door.StatusLineOn) DrawStatusLine();
+  Door.NextClockLookMs = MonotonicMs() + MsUntilMinuteTurns();
+}
+
+// The next moment a wait has to look again although no key came: the next turn of a
+// minute of the caller's time, or the inactivity limit.
+int64_t NextLookMs() {
+  int64_t idleLeft = 60 * int64_t{Door.InactivityMinutes} - SecondsIdle();
+  int64_t inactive = MonotonicMs() + MsUntilSecondsPass(idleLeft);
+  return std::min(Door.NextClockLookMs, inactive);
+}
+
 }  // namespace
 
 void ResetIdleTimer() { Door.IdleStart = SecondsNow(); }
 
 void CheckInactivity() {
-  int32_t elapsed = SecondsNow() - Door.IdleStart;
-  if (elapsed < 0) elapsed += kSecondsPerDay;  // midnight has passed
-  if (elapsed < 60 * Door.InactivityMinutes) return;
+  if (SecondsIdle() < 60 * Door.InactivityMinutes) return;
   DoorNewLine();
   DoorWritePipeLn("|16|12No activity in |11" + IntToText(Door.InactivityMinutes) +
                   "|12 minutes - quitting!");
   EndProgram(0);
 }
 
-// Never blocks for long: at most the rest of one time slice, given up so that a loop
-// polling this never spins.
+// Never blocks.
 bool DoorKeyWaiting() {
-  if (Door.StatusLineOn) {
-    DrawStatusLine();
-  } else {
-    GiveTimeSlice();
-  }
+  LookAtTheClock();
   EndIfCallerGone();
   bool waiting = !Door.LocalOnly && SerialCharReady();
   if (!waiting) waiting = ConsoleKeyWaiting();
@@ -116,32 +123,45 @@ bool DoorKeyWaiting() {
   return waiting;
 }
 
+// One look per pause: a key that comes while the wait runs out is found by the next
+// call's first look, which follows at once.
+bool DoorWaitForKey(int64_t untilMs) {
+  for (;;) {
+    if (DoorKeyWaiting()) return true;
+    if (MonotonicMs() >= untilMs) return false;
+    idle::WaitUntil(std::min(untilMs, NextLookMs()));
+    if (MonotonicMs() >= untilMs) return false;
+  }
+}
+
+// A pass finds the caller gone before it takes a key the caller queued: a hang-up
+// ends the door at once, however much input is still waiting.
 uint8_t DoorReadKey() {
   if (Door.KeyPending) {
     Door.KeyPending = false;
     return Door.PendingKey;
   }
   uint8_t key = 0;
-  bool got = false;
   Door.RemoteKey = false;
   ResetIdleTimer();
-  do {
+  for (;;) {
     EndIfCallerGone();
+    // A key already waiting is taken at once; only once the clock has been looked at
+    // and its next look is overdue does that come first (a flood of keys must not
+    // hold off the time limit).
+    if (Door.NextClockLookMs != 0 && ClockLookDue()) LookAtTheClock();
     if (!Door.LocalOnly && SerialCharReady()) {
-      key = SerialReadChar();
       Door.RemoteKey = true;
-      got = true;
+      return SerialReadChar();
     }
-    if (!got && ConsoleKeyWaiting()) got = TakeLocalKey(key);
-    if (got) {
-      CountPolls(1);
-    } else {
-      idle::GiveTimeSlice();  // blocks until the slice ends or input arrives
-      CountPolls(kPollsPerBlockedPass);
-      CheckInactivity();
+    if (ConsoleKeyWaiting()) {
+      if (TakeLocalKey(key)) return key;
+      continue;
     }
-  } while (!got);
-  return key;
+    LookAtTheClock();
+    CheckInactivity();
+    idle::WaitUntil(NextLookMs());
+  }
 }
 
 uint8_t DoorReadTextKey() {

@@ -17,6 +17,7 @@
 #include "door/visitlog.h"
 #include "platform/clock.h"
 #include "platform/exithandlers.h"
+#include "platform/idle.h"
 #include "platform/programend.h"
 #include "platform/syslog.h"
 
@@ -118,6 +119,7 @@ void DoorInit(const std::vector<std::string>& args) {
 
   ReadDropFile(args);
   OpenCallerLink();
+  idle::SetHangUpCheck(EndIfCallerGone);  // a delay, too, ends when the caller leaves
   StartColours();
   Door.LineCount = 1;
   Door.TimeLimitOn = true;

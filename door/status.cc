@@ -90,5 +90,10 @@ void DrawStatusLine() {
   int16_t left = TimeLeft();
   DrawMinutes(left);
   if (left < Door.MinMinutes && Door.TimeLimitOn) EndOutOfTime();
-  GiveTimeSlice();
+}
+
+int64_t MsUntilMinuteTurns() {
+  LocalTime now = Now();
+  TimeSpan used = TimeDiff(now.hour, now.minute, now.second, Door.StartHour, Door.StartMinute, Door.StartSecond);
+  return MsUntilSecondsPass(60 - used.seconds);
 }

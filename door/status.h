@@ -13,7 +13,9 @@ TimeSpan TimeDiff(int laterHour, int laterMinute, int laterSecond, int earlierHo
                   int earlierMinute, int earlierSecond);
 int16_t MinutesUsed();
 int16_t TimeLeft();
-// Draws the fixed parts once, rewrites the minutes, ends the door when the time is up,
-// gives up a time slice.
+// Draws the fixed parts once, rewrites the minutes, ends the door when the time is up.
 void DrawStatusLine();
+// Milliseconds until the next whole minute of the caller's time is used up: the
+// moment the minutes shown and the time limit can next change.
+int64_t MsUntilMinuteTurns();
 void SysopChat();

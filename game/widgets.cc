@@ -4,10 +4,10 @@
 #include <array>
 
 #include "console/console.h"
-#include "door/flavour.h"
 #include "door/input.h"
 #include "door/output.h"
 #include "door/text.h"
+#include "platform/clock.h"
 #include "platform/idle.h"
 
 namespace {
@@ -34,23 +34,23 @@ void PressEnter() {
 uint8_t SpinKey(uint8_t stepMs) {
   int x = ConsoleCursorX(), y = ConsoleCursorY();
   size_t index = 0;
+  bool keyWaiting;
   do {
     DoorGotoXY(x, y);
     DoorWritePipe(kSpinnerChars[index]);
-    ConsoleDelay(stepMs);
+    // The frame's pause ends early when a key comes, so a key is answered at once.
+    keyWaiting = DoorWaitForKey(MonotonicMs() + stepMs);
     DoorGotoXY(x, y);
     index = (index + 1) % kSpinnerChars.size();
-  } while (!DoorKeyWaiting());
+  } while (!keyWaiting);
   return DoorReadKey();
 }
 
 uint8_t WaitKey() {
-  // DoorKeyWaiting gives up a time slice itself; the os2 build also sleeps first,
-  // as its door did to hand the processor to other sessions.
-  for (;;) {
-    if constexpr (kOs2Build) idle::Sleep(1);
-    if (DoorKeyWaiting()) return DoorReadKey();
-  }
+  // Blocks until a key comes: the pause between looks of the door's own polling
+  // loop (1 ms in the os2 build) is a wait for input here.
+  DoorWaitForKey(idle::kNever);
+  return DoorReadKey();
 }
 
 bool YesNoToggle(std::string_view prompt, std::string_view yesText, std::string_view noText) {

@@ -11,7 +11,10 @@ std::function<LocalTime()>& Source() {
 
 LocalTime Now() {
   if (Source()) return Source()();
-  std::time_t now = std::time(nullptr);
+  // The same clock the waits measure their sleeps against (time() may run a tick behind).
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::time_t now = ts.tv_sec;
   std::tm tm{};
   localtime_r(&now, &tm);
   return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
@@ -24,6 +27,16 @@ int64_t MonotonicMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int64_t MsUntilSecondsPass(int64_t seconds) {
+  constexpr int64_t kReplacedClockLookMs = 5;
+  if (seconds <= 0) return 0;
+  if (Source()) return kReplacedClockLookMs;
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  // One millisecond past the turn of the second, so the clock has surely moved on.
+  return seconds * 1000 - ts.tv_nsec / 1000000 + 1;
 }
 
 void SetClockSource(std::function<LocalTime()> source) { Source() = std::move(source); }

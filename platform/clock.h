@@ -23,5 +23,11 @@ int32_t SecondsOfDay(const LocalTime& t);
 // A clock that only moves forward, in milliseconds; for pacing, never for dates.
 int64_t MonotonicMs();
 
+// Milliseconds until the wall clock reads `seconds` whole seconds later than it reads
+// now (at least 0): how long a wait may sleep before a change measured in seconds of
+// the time of day is due. A replaced clock (tests) may jump at any call, so then the
+// answer is a short interval after which the waiting program looks again.
+int64_t MsUntilSecondsPass(int64_t seconds);
+
 // Replaces the wall clock (tests); an empty function restores the system clock.
 void SetClockSource(std::function<LocalTime()> source);

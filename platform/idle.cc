@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -13,23 +14,51 @@ namespace idle {
 namespace {
 int linkFd = -1;
 int keyboardFd = -1;
-int64_t sliceStart = 0;
+int64_t (*keyboardDeadline)() = nullptr;
+void (*beforeBlock)() = nullptr;
+void (*afterBlock)() = nullptr;
+void (*hangUpCheck)() = nullptr;
 
 std::vector<void (*)()>& Hooks() {
   static std::vector<void (*)()> hooks;
   return hooks;
 }
 
-// One poll over the signal pipe and, when withInput, the watched descriptors.
-bool PollOnce(int timeoutMs, bool withInput) {
+// poll()'s timeout for a deadline: rounded up, so a wait never ends a moment early
+// and comes straight back for the last millisecond.
+int TimeoutFor(int64_t deadlineMs) {
+  if (deadlineMs == kNever) return -1;
+  int64_t left = deadlineMs - MonotonicMs();
+  if (left <= 0) return 0;
+  return static_cast<int>(std::min<int64_t>(left, 24 * 3600 * 1000));
+}
+
+void CheckHangUp() {
+  if (hangUpCheck && !ProgramEnding()) hangUpCheck();
+}
+
+// One poll over the signal pipe and the watched descriptors: for input, or (a sleep)
+// only for the link hanging up.
+bool PollOnce(int64_t deadlineMs, bool withInput, bool* hangUpSeen = nullptr) {
+  const bool watchHangUp = hangUpSeen != nullptr;
   pollfd fds[3];
   int count = 0;
   fds[count++] = pollfd{SignalWakeFd(), POLLIN, 0};
-  if (withInput && linkFd >= 0) fds[count++] = pollfd{linkFd, POLLIN, 0};
+  if ((withInput || watchHangUp) && linkFd >= 0)
+    fds[count++] = pollfd{linkFd, static_cast<short>(withInput ? POLLIN : POLLRDHUP), 0};
   if (withInput && keyboardFd >= 0) fds[count++] = pollfd{keyboardFd, POLLIN, 0};
-  int n = poll(fds, static_cast<nfds_t>(count), timeoutMs);
-  if (n <= 0) return n < 0 && errno == EINTR;
+  if (withInput && keyboardDeadline) deadlineMs = std::min(deadlineMs, keyboardDeadline());
+  int timeout = TimeoutFor(deadlineMs);
+  if (beforeBlock) beforeBlock();
+  int n = poll(fds, static_cast<nfds_t>(count), timeout);
+  int saved = errno;
+  if (afterBlock) afterBlock();
+  if (n <= 0) return n < 0 && saved == EINTR;
   if (fds[0].revents != 0) DrainSignalWakeFd();
+  if (watchHangUp && !withInput && count > 1 && fds[1].revents != 0) {
+    *hangUpSeen = true;
+    CheckHangUp();
+  }
   return true;
 }
 }  // namespace
@@ -42,53 +71,66 @@ void Watch(Source source, int fd) {
   }
 }
 
-void AddFlushHook(void (*hook)()) {
-  for (auto* h : Hooks())
-    if (h == hook) return;
-  Hooks().push_back(hook);
+void SetKeyboardDeadline(int64_t (*deadline)()) { keyboardDeadline = deadline; }
+
+void AddFlushHook(void (*hook)(), bool callerFirst) {
+  auto& hooks = Hooks();
+  if (std::find(hooks.begin(), hooks.end(), hook) != hooks.end()) return;
+  hooks.insert(callerFirst ? hooks.begin() : hooks.end(), hook);
 }
 
 void RunFlushHooks() {
   for (auto* hook : Hooks()) hook();
 }
 
+void SetBlockHooks(void (*before)(), void (*after)()) {
+  beforeBlock = before;
+  afterBlock = after;
+}
+
 void CheckTermination() {
   if (int signo = TerminationSignal(); signo != 0 && !ProgramEnding()) EndProgram(128 + signo);
 }
 
-bool WaitForInput(int timeoutMs) {
+bool WaitUntil(int64_t deadlineMs) {
   CheckTermination();
   RunFlushHooks();
-  bool woke = PollOnce(timeoutMs, true);
+  bool woke = PollOnce(deadlineMs, true);
   CheckTermination();
   return woke;
+}
+
+bool WaitForInput(int timeoutMs) {
+  return WaitUntil(timeoutMs < 0 ? kNever : MonotonicMs() + timeoutMs);
 }
 
 void Sleep(int ms) {
   CheckTermination();
   RunFlushHooks();
   int64_t end = MonotonicMs() + ms;
-  for (int64_t left = ms; left > 0; left = end - MonotonicMs()) {
-    PollOnce(static_cast<int>(left), false);
-    CheckTermination();
-  }
+  // A line that stays hung up (the check let the run go on) is not watched again,
+  // or the sleep would wake over and over.
+  bool watchHangUp = hangUpCheck != nullptr;
+  bool hangUpSeen = false;
+  do {
+    if (PollOnce(end, false, watchHangUp ? &hangUpSeen : nullptr)) {
+      CheckTermination();
+      if (HangupSignalled()) CheckHangUp();
+      if (hangUpSeen) watchHangUp = false;
+    }
+  } while (MonotonicMs() < end);
 }
 
-void GiveTimeSlice() {
-  int64_t now = MonotonicMs();
-  int64_t left = sliceStart + kSliceMs - now;
-  if (left > 0) {
-    WaitForInput(static_cast<int>(left));
-  } else {
-    CheckTermination();
-  }
-  sliceStart = MonotonicMs();
-}
+void SetHangUpCheck(void (*check)()) { hangUpCheck = check; }
+
+void GiveTimeSlice() { CheckTermination(); }
 
 void Reset() {
   linkFd = keyboardFd = -1;
+  keyboardDeadline = nullptr;
+  beforeBlock = afterBlock = nullptr;
+  hangUpCheck = nullptr;
   Hooks().clear();
-  sliceStart = 0;
 }
 
 }  // namespace idle

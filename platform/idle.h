@@ -1,32 +1,56 @@
 #pragma once
-// Waiting without burning the processor. The door's key waits poll the link and the
-// keyboard; between polls they block here, in poll() on the link's and the
-// keyboard's descriptors and the signal pipe, returning at once when input arrives.
+// Waiting without burning the processor. Every wait of the programs ends up here:
+// it blocks in one poll() on the link's and the keyboard's descriptors and the signal
+// pipe until input arrives, a signal comes or the moment the caller named passes —
+// the next moment anything on screen or in the run can change. Nothing wakes on a
+// timer that has nothing to do.
 // Before every block the flush hooks run, so that every byte queued for the caller
-// and every change of the local screen is on its way before the program waits.
+// and every change of the local screen is on its way before the program waits; and
+// the block hooks run around it (a second thread may use the console meanwhile).
+
+#include <cstdint>
+#include <limits>
 
 namespace idle {
+
+// A deadline that never comes: block until input or a signal.
+inline constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
 
 enum class Source { Link, Keyboard };
 
 // The descriptor to watch for a source, or -1 for none.
 void Watch(Source source, int fd);
 
-// Runs before every blocking wait and sleep (the link's output queue, the console mirror).
-void AddFlushHook(void (*hook)());
+// The keyboard's own next moment (a lone Esc is known only after a pause), on the
+// monotonic clock, or kNever; asked before every block.
+void SetKeyboardDeadline(int64_t (*deadline)());
+
+// Runs before every blocking wait and sleep (the link's output queue, the console
+// mirror). A hook added with callerFirst runs ahead of the others: the caller's link
+// goes first, so an echo is never held back by the redraw of the sysop's screen.
+void AddFlushHook(void (*hook)(), bool callerFirst = false);
 void RunFlushHooks();
 
-// Blocks up to timeoutMs or until a watched descriptor is readable or a signal came.
-// Returns true when it woke for input or a signal.
+// Run just before and just after every block (poll or sleep): a program with a second
+// thread gives up its lock on the console and the link while it waits.
+void SetBlockHooks(void (*before)(), void (*after)());
+
+// Run when a sleep sees the link hang up (the other side closed) or a hang-up signal
+// came: the door ends the run there, so a caller who left is not kept through a
+// long animation.
+void SetHangUpCheck(void (*check)());
+
+// Blocks until a watched descriptor is readable, a signal came or MonotonicMs()
+// reaches deadlineMs. Returns true when it woke for input or a signal.
+bool WaitUntil(int64_t deadlineMs);
+// The same with a timeout in milliseconds; a negative timeout never ends.
 bool WaitForInput(int timeoutMs);
 
 // A real sleep of ms milliseconds; only a termination signal cuts it short.
 void Sleep(int ms);
 
-// Gives up the rest of the current time slice of kSliceMs: blocks until the slice
-// that began at the previous call ends, or until input arrives. A loop that calls it
-// runs at most about 1000 / kSliceMs times a second.
-inline constexpr int kSliceMs = 25;
+// Gives up the processor to others. Linux needs no such call from a program that
+// blocks while it waits: all it does is look for a termination signal.
 void GiveTimeSlice();
 
 // After a wait woke for a termination signal: ends the program (exit code 128 + signal)

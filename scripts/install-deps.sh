@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev     # unit and end-to-end tests
   libvterm-dev                  # the end-to-end tests' terminal emulator
-  libtelnet-dev                 # telnet on a caller's socket
+  libtelnet-dev zlib1g-dev      # telnet on a caller's socket (linked in, with its zlib)
   faketime                      # idle limits tested with a fast clock
   inetutils-telnet              # a real telnet client as a caller
 )

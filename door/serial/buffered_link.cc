@@ -53,7 +53,7 @@ bool BufferedLink::Open() {
   }
   crFilter_.emplace(telnet_ != nullptr);
   OpenLinks().push_back(this);
-  idle::AddFlushHook(&SendAllQueues);
+  idle::AddFlushHook(&SendAllQueues, /*callerFirst=*/true);
   return true;
 }
 
@@ -82,10 +82,12 @@ uint8_t BufferedLink::ReadChar() {
   return byte;
 }
 
+// A caller who hung up is gone at once, however many keys are still queued: they
+// are thrown away unplayed, so a dead line never plays on for minutes.
 bool BufferedLink::Carrier() {
-  if (!channel_ || HangupSignalled()) return false;
-  if (InputWaiting()) return true;  // the caller's last keys are read first
-  return !gone_ && channel_->Carrier();
+  if (!channel_) return false;
+  if (!gone_ && (HangupSignalled() || !channel_->Carrier())) Lost();
+  return !gone_;
 }
 
 void BufferedLink::SetDtr(bool on) {
@@ -211,6 +213,8 @@ void BufferedLink::Take(std::string_view received) {
 void BufferedLink::Lost() {
   gone_ = true;
   out_.clear();
+  in_.clear();
+  inPos_ = 0;
   if (CurrentSerialLink() == this) idle::Watch(idle::Source::Link, -1);
 }
 

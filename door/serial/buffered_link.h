@@ -13,8 +13,8 @@
 // through the telnet layer on a telnet socket and the CR filter on every channel.
 //
 // Carrier: false after a hang-up signal, after DTR was dropped on a channel without
-// modem lines, and once the line reports the caller gone (DCD low, the other side
-// closed, a read or write failed) and every byte the caller sent has been read.
+// modem lines, and as soon as the line reports the caller gone (DCD low, the other
+// side closed, a read or write failed); keys still queued then are thrown away.
 
 #include <cstddef>
 #include <memory>

@@ -56,12 +56,10 @@ Io WriteNow(int fd, const char* bytes, size_t size) {
   return {0, true};
 }
 
-bool HungUpAndDrained(int fd) {
+bool HungUp(int fd) {
   pollfd p{fd, POLLIN | POLLRDHUP, 0};
   if (poll(&p, 1, 0) <= 0) return false;
-  if ((p.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) == 0) return false;
-  int pending = 0;
-  return ioctl(fd, FIONREAD, &pending) != 0 || pending <= 0;
+  return (p.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) != 0;
 }
 
 bool DescriptorOpen(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }

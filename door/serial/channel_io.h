@@ -13,9 +13,9 @@ namespace serial {
 Io ReadNow(int fd, char* buffer, size_t size);
 Io WriteNow(int fd, const char* bytes, size_t size);
 
-// True when poll reports that the other side hung up (or the descriptor failed) and
-// no byte it sent is left to read: the caller's last keys still count.
-bool HungUpAndDrained(int fd);
+// True when poll reports that the other side hung up (or the descriptor failed),
+// whether or not bytes it sent are still waiting to be read.
+bool HungUp(int fd);
 
 bool DescriptorOpen(int fd);
 

@@ -34,7 +34,7 @@ class PtyChannel : public Channel {
   Io Write(const char* bytes, size_t size) override { return Note(WriteNow(fd_, bytes, size)); }
 
   bool Carrier() override {
-    if (!hungUp_ && fd_ >= 0 && HungUpAndDrained(fd_)) hungUp_ = true;
+    if (!hungUp_ && fd_ >= 0 && HungUp(fd_)) hungUp_ = true;
     return !hungUp_ && fd_ >= 0;
   }
 

@@ -38,7 +38,7 @@ class SocketChannel : public Channel {
   }
 
   bool Carrier() override {
-    if (!hungUp_ && fd_ >= 0 && HungUpAndDrained(fd_)) hungUp_ = true;
+    if (!hungUp_ && fd_ >= 0 && HungUp(fd_)) hungUp_ = true;
     return !hungUp_ && fd_ >= 0;
   }
 

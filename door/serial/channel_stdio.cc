@@ -40,7 +40,7 @@ class StreamChannel : public Channel {
   }
 
   bool Carrier() override {
-    if (!hungUp_ && open_ && HungUpAndDrained(ReadFd())) hungUp_ = true;
+    if (!hungUp_ && open_ && HungUp(ReadFd())) hungUp_ = true;
     return !hungUp_ && open_;
   }
 

@@ -154,6 +154,34 @@ TEST_P(BroghCaller, HangingUpEndsTheVisit) {
   EXPECT_TRUE(sysop->CursorShownAtEnd());
 }
 
+// A caller who typed far ahead (rounds and rounds of guesses) and hung up: the visit
+// ends at once, and the keys still queued are thrown away unplayed, so no round is
+// played or saved for a caller who is gone. Every round counts down the plays left
+// in the caller's score record; only a round already under way may still be saved.
+TEST_P(BroghCaller, HangingUpEndsTheVisitWhateverIsQueued) {
+  ConfigFile config;
+  config.dropType = "DOOR.SYS";
+  if (GetParam().flavour.Os2()) config.line4 = "5";
+  config.playsPerDay = "30000";
+  dir.WriteConfig(config);
+  Start();
+  ASSERT_TRUE(CallerReachesMenu());
+  std::string rounds;
+  while (rounds.size() < 100 * 1024) rounds += "pabcdefghijklmnopqrstuvwxyzy";
+  caller->TypeAhead(rounds, 1000);
+  auto playsLeft = [&] {
+    auto scores = ParseScoreFile(dir.Read("scores.dat"), GetParam().flavour.wideScores);
+    return scores.empty() ? 0 : scores.front().playsLeft;
+  };
+  int32_t atHangUp = playsLeft();
+  if (callerPty) callerPty->HangUp();
+  if (callerSocket) callerSocket->HangUp();
+  ASSERT_TRUE(Shows(*sysop, "User Hung up!  Returning to BBS!"));
+  EXPECT_EQ(sysop->WaitForExit(), 0);
+  EXPECT_LE(atHangUp - playsLeft(), 1);
+  EXPECT_TRUE(sysop->TerminalModesRestored()) << sysop->ModesReport();
+}
+
 TEST_P(BroghCaller, CallerWithoutTimeIsSentAway) {
   minutesLeft = "0";
   Start();
@@ -233,6 +261,19 @@ TEST_P(BroghIdleCaller, IsSentAwayAfterFiveMinutes) {
   EXPECT_TRUE(Shows(*sysop, message));
   EXPECT_EQ(sysop->WaitForExit(), 0);
   EXPECT_TRUE(callerPty->ModesRestored());
+}
+
+// The caller's minutes count down on the status line while the caller thinks, and
+// the visit ends when they are used up (clock 60x faster).
+TEST_P(BroghIdleCaller, TimeRunsOutWhileTheCallerThinks) {
+  minutesLeft = "4";
+  Start({}, true);
+  if (!sysop) GTEST_SKIP() << "libfaketime is not installed";
+  ASSERT_TRUE(sysop->WaitUntil([&] { return sysop->Text(73, 25, 7) == "2  mins"; }, 120000))
+      << sysop->Dump();
+  ASSERT_TRUE(caller->WaitForText("You ran out of time!", 120000)) << caller->Dump();
+  EXPECT_TRUE(Shows(*sysop, "You ran out of time!"));
+  EXPECT_EQ(sysop->WaitForExit(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, BroghIdleCaller,

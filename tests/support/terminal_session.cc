@@ -487,6 +487,23 @@ void Channel::SendKeys(std::string_view keys) {
   WriteAll(fd_, escaped);
 }
 
+size_t Channel::TypeAhead(std::string_view keys, int ms) {
+  Drain();
+  ++KeysEpoch();
+  size_t sent = 0;
+  int64_t end = NowMs() + ms;
+  while (fd_ >= 0 && sent < keys.size() && NowMs() < end) {
+    pollfd p{fd_, POLLOUT, 0};
+    if (poll(&p, 1, 5) > 0 && (p.revents & POLLOUT)) {
+      ssize_t n = write(fd_, keys.data() + sent, keys.size() - sent);
+      if (n > 0) sent += static_cast<size_t>(n);
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+    }
+    Drain();
+  }
+  return sent;
+}
+
 // Telnet (RFC 854): IAC IAC is a data byte 255; IAC WILL/WONT/DO/DONT take one
 // option byte; IAC SB runs to IAC SE; any other IAC command is one byte.
 std::string Channel::StripTelnet(std::string_view bytes) {

@@ -127,6 +127,10 @@ class Channel {
   Channel& operator=(const Channel&) = delete;
 
   void SendKeys(std::string_view keys);
+  // Types ahead: writes as much of `keys` as the far end takes within ms, reading its
+  // output meanwhile (a program busy answering keys still gets its screens read).
+  // Returns how many bytes went out.
+  size_t TypeAhead(std::string_view keys, int ms);
 
   // Reads until the text stands on the screen, or has stood there since keys were
   // last sent to any channel: output is taken in small steps and every row it

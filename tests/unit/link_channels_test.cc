@@ -127,14 +127,17 @@ TEST_P(LinkChannelTest, TheCarrierHoldsUntilTheCallerHangsUp) {
 // A pty is left out: its hang-up throws away the input nobody read yet.
 class LinkLastKeysTest : public LinkChannelTest {};
 
-TEST_P(LinkLastKeysTest, KeysSentJustBeforeHangingUpAreStillRead) {
-  WriteAll(toDoor_, "Q");
-  Hangup();
-  EXPECT_TRUE(SerialCarrier());
+// The carrier is looked at before a queued key is taken: a caller who typed ahead
+// and hung up is gone at once, and the keys are thrown away unplayed, also those the
+// link had already taken in.
+TEST_P(LinkLastKeysTest, KeysQueuedWhenTheCallerHangsUpAreThrownAway) {
+  WriteAll(toDoor_, "QW");
   ASSERT_TRUE(SerialCharReady());
-  EXPECT_EQ(SerialReadChar(), 'Q');
-  EXPECT_FALSE(SerialCharReady());
+  WriteAll(toDoor_, std::string(32 * 1024, 'x'));  // more waiting in the line
+  Hangup();
   EXPECT_FALSE(SerialCarrier());
+  EXPECT_FALSE(SerialCharReady());
+  EXPECT_EQ(SerialReadChar(), 0);
 }
 
 // After the end of the input the link's descriptor is no longer watched: a wait
