@@ -59,7 +59,7 @@ TEST_F(SysopLogTest, LinesCarryIdentPidAndPriority) {
   EXPECT_EQ(Next(), "<" + std::to_string(LOG_USER | LOG_NOTICE) + ">vorblan[" + pid +
                         "]: visit ends: node 1, normal end, exit code 0");
   // A caller's name from a drop file cannot break the line or forge another one.
-  LogVisit(std::string("caller Eve\n<11>brogh[1]: forged\x1b[2J", 37));
+  LogVisit("caller Eve\n<11>brogh[1]: forged\x1b[2J");
   std::string line = Next();
   EXPECT_EQ(line.find('\n'), std::string::npos) << line;
   EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
