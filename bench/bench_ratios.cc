@@ -1,6 +1,7 @@
 // Every figure of the door's cost beside the machine's floor for the same job, both
 // measured in this run, with their ratio. The floors are minimal C programs built
-// next to this one (bench/floor/): a program blocking in poll() for idling, a raw
+// next to this one (bench/floor/): a program blocking in poll() for idling, one
+// drawing a spinner frame every 40 ms for a spinner prompt, a raw
 // echo program on the same kind of pty for echo, a program writing one byte at start
 // for start-up; for saves, a plain copy + fsync + rename of the same score file.
 //
@@ -8,7 +9,7 @@
 // that this program reads as the caller's terminal), a DOOR.SYS saying remote, and
 // the sysop's screen mirrored on a second pty that a thread keeps reading.
 //
-//   bench_ratios [seconds]   seconds per idle figure (default 20; the figure: 60)
+//   bench_ratios [seconds]   seconds per idle figure (default 20; 60 for a minute's average)
 //
 // Figures, not pass/fail.
 
@@ -60,7 +61,8 @@ struct Pty {
 Pty OpenPty() {
   Pty p;
   char name[128];
-  if (openpty(&p.master, &p.slave, name, nullptr, nullptr) != 0) std::perror("openpty");
+  winsize size{25, 80, 0, 0};  // a sysop's terminal of the door's own size
+  if (openpty(&p.master, &p.slave, name, nullptr, &size) != 0) std::perror("openpty");
   p.slavePath = name;
   return p;
 }
@@ -231,7 +233,7 @@ void PrintRow(const char* what, double door, double floor, const char* unit) {
     std::printf("  %-44s %10.4f %-6s floor %10.4f\n", what, door, unit, floor);
 }
 
-void IdleFigures(const std::string& flavour, int seconds, const IdleFigure& floor) {
+void IdleFigures(const std::string& flavour, int seconds, const IdleFigure& floor, const IdleFigure& spinFloor) {
   Program door;
   Start(door, DoorExe(flavour), DoorDir(flavour), true);
   if (ReachMenu(door)) {
@@ -245,9 +247,10 @@ void IdleFigures(const std::string& flavour, int seconds, const IdleFigure& floo
       PrintRow(("idle at a guess, wake-ups per second (" + flavour + ")").c_str(), guess.wakeupsPerSecond,
                floor.wakeupsPerSecond, "/s");
     }
-    PrintRow(("idle at the menu spinner, CPU % (" + flavour + ")").c_str(), spin.cpuPercent, floor.cpuPercent, "%");
+    PrintRow(("idle at the menu spinner, CPU % (" + flavour + ")").c_str(), spin.cpuPercent, spinFloor.cpuPercent,
+             "%");
     PrintRow(("idle at the menu spinner, wake-ups/s (" + flavour + ")").c_str(), spin.wakeupsPerSecond,
-             floor.wakeupsPerSecond, "/s");
+             spinFloor.wakeupsPerSecond, "/s");
   }
   Stop(door);
 }
@@ -393,10 +396,15 @@ int main(int argc, char** argv) {
   Start(floorIdle, kBuild + "/bench/floor_idle_poll", fs::temp_directory_path(), false);
   IdleFigure floor = MeasureIdle(floorIdle, seconds);
   Stop(floorIdle);
+  // A spinner's floor: a C program drawing a frame every 40 ms, waking for a key.
+  Program floorSpinner;
+  Start(floorSpinner, kBuild + "/bench/floor_spinner", fs::temp_directory_path(), false);
+  IdleFigure spinFloor = MeasureIdle(floorSpinner, seconds);
+  Stop(floorSpinner);
 
   double echoFloor = EchoFloor(300);
   for (const char* flavour : {"dos", "os2"}) {
-    IdleFigures(flavour, seconds, floor);
+    IdleFigures(flavour, seconds, floor, spinFloor);
     ResponseFigures(flavour, 300, echoFloor);
     StartupFigures(flavour, 30);
   }

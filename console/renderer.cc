@@ -1,6 +1,7 @@
 #include "console/renderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/cp437.h"
 
@@ -94,6 +95,10 @@ std::string Renderer::Render(const ScreenModel& screen) {
   // Each cell is read from the model once, so what is recorded as drawn is what was
   // sent, even if another thread writes the status row meanwhile.
   for (int row = 1; row <= kScreenRows; ++row) {
+    // Most frames change a cell or two: a row that is as drawn is passed over whole.
+    static_assert(sizeof(Cell) == 2, "cells compare as bytes");
+    if (!full && std::memcmp(&drawn_[Index(1, row)], screen.RowCells(row), kScreenCols * sizeof(Cell)) == 0)
+      continue;
     for (int col = 1; col <= kScreenCols; ++col) {
       Cell cell = screen.At(col, row);
       Cell& drawn = drawn_[Index(col, row)];

@@ -59,6 +59,8 @@ class ScreenModel {
   void ScrollDown(uint8_t fillAttr);  // the window down one row, the new top row blank
 
   const Cell& At(int col, int row) const { return cells_[Index(col, row)]; }
+  // The 80 cells of a screen row, for whole-row comparisons.
+  const Cell* RowCells(int row) const { return &cells_[Index(1, row)]; }
   // The characters of a screen row as bytes (80 of them).
   std::string RowText(int row) const;
 
