@@ -43,6 +43,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Dependencies from the libraries the binaries link (libtelnet, libstdc++, libc).
+# Dependencies from the shared libraries the binaries load (the C library; the C++
+# run-time and libtelnet too where they are not linked in).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

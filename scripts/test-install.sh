@@ -71,5 +71,7 @@ for f in ./usr/bin/brogh ./usr/bin/vorblan ./usr/share/man/man1/brogh.1.gz \
   grep -q " $f\$" "$work/contents" || fail "the package lacks $f"
 done
 [[ $(dpkg-deb -f "$deb" Package) == brogh ]] || fail "the package is not named brogh"
-dpkg-deb -f "$deb" Depends | grep -q libtelnet || fail "the package does not depend on libtelnet"
+# Its dependencies come from the libraries the binaries still load (the C++ run-time
+# and libtelnet are linked in where their archives exist): at least the C library.
+dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "the package does not depend on libc6"
 echo "test-install: $(basename "$deb") and the install into a prefix are in order"
