@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/programend.h"
+#include "platform/syslog.h"
 
 namespace {
 constexpr const char* kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -101,6 +102,7 @@ void ReportWordLogFailure(const std::string& path, int error) {
   std::string shown = " " + what.substr(0, kNoticeWidth - 1);
   shown.resize(kNoticeWidth, ' ');
   ScreenWriteAt(1, kStatusRow, shown, kNoticeFg, kNoticeBg);
+  LogProblem(what);  // `journalctl -t brogh` keeps it after the screen is gone
   // Standard error for the BBS's log, unless it is a terminal (the sysop's, which
   // shows the line above, or the caller's) or the caller's own channel.
   if (StandardErrorIsALog()) {

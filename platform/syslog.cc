@@ -58,6 +58,8 @@ void ReportToSysop(std::string_view message) {
   [[maybe_unused]] auto written = write(STDERR_FILENO, line.data(), line.size());
 }
 
+void LogProblem(std::string_view message) { Log(LOG_ERR, message); }
+
 void LogVisit(std::string_view message) { Log(LOG_NOTICE, message); }
 
 void AllowStandardErrorReports(bool allowed) { stderrAllowed = allowed; }

@@ -17,6 +17,9 @@ void OpenSysopLog(const char* ident);
 // be written, an abnormal end. Error priority, and standard error when allowed.
 void ReportToSysop(std::string_view message);
 
+// A problem reported on the sysop's screens by its caller: error priority, the log only.
+void LogProblem(std::string_view message);
+
 // A line about the visit (who, which node, how it ended): the log only.
 void LogVisit(std::string_view message);
 
