@@ -23,6 +23,7 @@
 #include "door/serial.h"
 #include "door/status.h"
 #include "door/text.h"
+#include "door/visitlog.h"
 #include "platform/clock.h"
 #include "platform/exithandlers.h"
 #include "platform/programend.h"
@@ -75,10 +76,14 @@ void DrawStatus() {
 // terminal is restored, and the door lock is never let go, so the main thread stays
 // blocked and nothing of it reaches either screen any more.
 [[noreturn]] void EndFromStatusThread(int code) {
-  RunExitHandlers();
+  try {
+    RunExitHandlers();
+  } catch (...) {
+  }
   ConsoleStop();
+  int exitCode = FinishVisit(code & 0xFF);  // the visit's end in the system log
   std::fflush(nullptr);
-  _exit(code & 0xFF);
+  _exit(exitCode & 0xFF);
 }
 
 [[noreturn]] void EndOutOfTime() {
