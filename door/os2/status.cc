@@ -197,8 +197,14 @@ void StatusWake() {
 bool StatusRunning() { return statusThread.joinable(); }
 
 void StatusShutdown() {
-  Door.StatusStop = true;
-  if (!statusThread.joinable() || statusThread.get_id() == std::this_thread::get_id()) return;
+  bool onStatusThread = statusThread.get_id() == std::this_thread::get_id();
+  if (doorlock::HeldByMainThread() || onStatusThread || !statusThread.joinable()) {
+    Door.StatusStop = true;
+  } else {
+    std::lock_guard lock(doorlock::Mutex());
+    Door.StatusStop = true;
+  }
+  if (!statusThread.joinable() || onStatusThread) return;
   StatusWake();
   doorlock::ReleaseOnMainThread();
   statusThread.join();
