@@ -1,17 +1,20 @@
 # brogh_flavour(NAME OS2): the door runtime, the game and the editor for one flavour.
 # dos: the original door layer and 42-byte score records; os2: the later door
 # revision and 54-byte score records. Binaries land in build/<flavour>/.
+# The door operations the two revisions do differently live in door/<flavour>/, one
+# file per group under the same names: `ls door/dos door/os2` lists every difference.
 function(brogh_flavour name os2)
   file(GLOB door_sources CONFIGURE_DEPENDS
-       ${CMAKE_SOURCE_DIR}/door/*.cc ${CMAKE_SOURCE_DIR}/door/serial/*.cc)
-  if(os2)
-    file(GLOB os2_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/door/os2/*.cc)
-    list(APPEND door_sources ${os2_sources})
-  endif()
+       ${CMAKE_SOURCE_DIR}/door/*.cc ${CMAKE_SOURCE_DIR}/door/serial/*.cc
+       ${CMAKE_SOURCE_DIR}/door/${name}/*.cc)
   list(FILTER door_sources EXCLUDE REGEX ".*/door/text\\.cc$")
   add_library(brogh_door_${name} STATIC ${door_sources})
   target_compile_definitions(brogh_door_${name} PUBLIC BROGH_OS2=${os2})
   target_link_libraries(brogh_door_${name} PUBLIC brogh_text brogh_console brogh_platform ${BROGH_TELNET})
+  if(os2)
+    find_package(Threads REQUIRED)
+    target_link_libraries(brogh_door_${name} PUBLIC Threads::Threads)
+  endif()
 
   file(GLOB game_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cc)
   list(FILTER game_sources EXCLUDE REGEX ".*/game/(main|wordfile|artwork)\\.cc$")

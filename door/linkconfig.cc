@@ -76,6 +76,9 @@ bool CallerOnStdio(const std::vector<std::string>& args, const std::string& conf
   std::optional<uint8_t> type = DropTypeOf(config[2]);
   StartSwitches switches = ReadStartSwitches(args);
   if (!type) return false;
+  if (std::string own = CommandLineChannel(args); !own.empty() && !CallerLinkOverridden() && *type != 1 &&
+                                                  !switches.local)
+    return ChannelIsStdio(own);
   LinkFacts facts;
   if (*type == 1 || switches.local) {
     facts.localMode = true;

@@ -27,4 +27,8 @@ LinkFacts FactsFromDropFile(uint8_t dropType, const DropInfo& info);
 // word on any screen, and tells whether the caller will be on standard input or
 // output. Anything unreadable reads as "no": the start-up then fails with its message
 // before any caller is served.
+// The caller's channel that the flavour's own switches name (the os2 door's /H, a
+// descriptor the BBS left open), or empty; door/<flavour>/commandlink.cc.
+std::string CommandLineChannel(const std::vector<std::string>& args);
+
 bool CallerOnStdioAtStart(const std::vector<std::string>& args, const std::string& configFile);

@@ -25,3 +25,7 @@ void DoorPause();
 int AnsiDigit(int colour);
 // The sequence DoorSetColor sends for `fg` on background `bg`.
 std::string ForegroundSequence(int fg, int bg);
+// The sequence DoorSetBackground sends for `bg` (0-7).
+std::string BackgroundSequence(int bg);
+// Sends bytes to the caller unless the door runs locally.
+void DoorSend(std::string_view bytes);

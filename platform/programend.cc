@@ -1,9 +1,11 @@
 #include "platform/programend.h"
 
+#include <atomic>
 #include <cerrno>
 
 namespace {
-bool ending = false;
+// Read by a wait on one thread while another may be ending the program.
+std::atomic<bool> ending{false};
 }
 
 void EndProgram(int code) { throw ProgramEnd{code}; }

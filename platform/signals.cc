@@ -10,6 +10,7 @@ namespace {
 std::atomic<bool> hangup{false};
 std::atomic<int> termination{0};
 int wakePipe[2] = {-1, -1};
+std::atomic<int> extraWakeFd{-1};
 
 void OnSignal(int signo) {
   int saved = errno;
@@ -21,6 +22,10 @@ void OnSignal(int signo) {
   if (wakePipe[1] >= 0) {
     char byte = 1;
     [[maybe_unused]] auto n = write(wakePipe[1], &byte, 1);
+  }
+  if (int extra = extraWakeFd.load(); extra >= 0) {
+    char byte = 1;
+    [[maybe_unused]] auto n = write(extra, &byte, 1);
   }
   errno = saved;
 }
@@ -43,6 +48,8 @@ void InstallSignalHandlers() {
   // and the link reports the carrier gone instead.
   signal(SIGPIPE, SIG_IGN);
 }
+
+void SetExtraSignalWakeFd(int writeFd) { extraWakeFd = writeFd; }
 
 bool HangupSignalled() { return hangup; }
 int TerminationSignal() { return termination; }

@@ -12,6 +12,9 @@ int TerminationSignal();
 // Readable after any of the signals above; included in every blocking wait.
 int SignalWakeFd();
 void DrainSignalWakeFd();
+// One more descriptor (the write end of a pipe) that every signal above writes a
+// byte to, for a thread that waits on a descriptor of its own; -1 removes it.
+void SetExtraSignalWakeFd(int writeFd);
 
 // For tests.
 void ResetSignalFlags();

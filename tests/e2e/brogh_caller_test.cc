@@ -214,6 +214,7 @@ TEST_P(BroghHotKeys, SysopChatsWithTheCaller) {
   ASSERT_TRUE(Shows(*sysop, "hi there"));
   sysop->SendKeys("sysop here");
   ASSERT_TRUE(Shows(*caller, "sysop here"));
+  ASSERT_TRUE(Shows(*sysop, "sysop here"));
   // The caller's typing in light red, the sysop's in light blue, on both screens.
   for (Channel* screen : {caller, static_cast<Channel*>(sysop.get())}) {
     auto theirs = screen->Find("hi there");
@@ -223,7 +224,25 @@ TEST_P(BroghHotKeys, SysopChatsWithTheCaller) {
     EXPECT_TRUE(ColoursAt(*screen, mine->col, mine->row, {9, 0}));
   }
   sysop->SendKeys(AltKey('c'));
-  ASSERT_TRUE(Shows(*caller, "Chat with ya later.."));
+  if (GetParam().flavour.Os2()) {
+    // The interrupted line (the menu's prompt) again below the farewell, in its
+    // colours, on both screens (the cursor's column: unit tests; the menu's spinner
+    // moves it on at once).
+    for (Channel* screen : {caller, static_cast<Channel*>(sysop.get())}) {
+      ASSERT_TRUE(Shows(*screen, "Chat with you later!"));
+      auto farewell = screen->Find("Chat with you later!");
+      ASSERT_TRUE(farewell);
+      EXPECT_TRUE(screen->WaitUntil([&] {
+        screen->Drain();
+        return screen->ScreenRow(farewell->row + 1).find("Make a selection") != std::string::npos;
+      })) << screen->Dump();
+      auto prompt = screen->Find("Make a selection");
+      ASSERT_TRUE(prompt);
+      EXPECT_TRUE(ColoursAt(*screen, prompt->col, prompt->row, {12, 0}));
+    }
+  } else {
+    ASSERT_TRUE(Shows(*caller, "Chat with ya later.."));
+  }
   // The menu's key wait goes on.
   caller->SendKeys("q");
   ASSERT_TRUE(Shows(*caller, "Reloading Quib's Test BBS ......"));

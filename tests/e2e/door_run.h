@@ -24,9 +24,8 @@ struct Flavour {
   bool Os2() const { return os2Door; }
 };
 inline const Flavour kDos{"dos", 1, false, false};
-// The os2 flavour keeps its own score records; its door layer is still the dos one
-// until the later door revision is built, so its door behaviour is expected as dos.
-inline const Flavour kOs2{"os2", 1, true, false};
+// The os2 flavour: its own score records and the later door revision.
+inline const Flavour kOs2{"os2", 255, true, true};
 inline std::ostream& operator<<(std::ostream& out, const Flavour& f) { return out << f.name; }
 std::string FlavourName(const ::testing::TestParamInfo<Flavour>& info);
 

@@ -1,0 +1,94 @@
+// The os2 door's part of the configuration file (lines 1-4: BBS name, the sysop's
+// name, drop-file type, inactivity minutes) and its switches, "/" or "-" and a letter:
+// D L N H T I U. /N and /D values are checked as the dos door checks them.
+#include <cctype>
+
+#include "console/console.h"
+#include "door/doorstate.h"
+#include "door/dropfiles.h"
+#include "door/startup.h"
+#include "door/switchvalues.h"
+#include "door/text.h"
+#include "platform/programend.h"
+
+namespace {
+
+constexpr size_t kDoorConfigLines = 4;
+constexpr int16_t kDefaultInactivityMinutes = 5;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+uint8_t DropTypeFor(const std::string& line) {
+  std::string type = TrimBoth(line);
+  std::string upper = UpperCase(type);
+  if (upper == "LOCAL") return 1;
+  if (upper == "DOOR.SYS") return 2;
+  if (upper == "DORINFO.DEF") return 3;
+  if (upper == "DOOR32.SYS") return 4;
+  ConsoleSetFg(12);
+  ConsoleWrite("\a");
+  ConsoleWriteLn("The Drop file type you specified, " + Quoted(type) + ", is not valid!");
+  ConsoleWriteLn("Valid types are: LOCAL, DOOR.SYS, DORINFO.DEF and DOOR32.SYS.");
+  ConsoleDelay(2000);
+  EndProgram(-1);
+}
+
+// A negative number means the default; text that is no number switches the check off.
+int16_t InactivityFor(const std::string& line) {
+  TextNumber n = TextToInt(TrimBoth(line));
+  if (!n.ok) return 0;
+  if (n.value < 0) return kDefaultInactivityMinutes;
+  return static_cast<int16_t>(n.value);
+}
+
+// A switch value the door cannot hold exactly ends the start-up.
+[[noreturn]] void SwitchRefused(const SwitchError& error) { FatalError(error.first + "\r\n" + error.second); }
+
+}  // namespace
+
+void ReadDoorConfig(const std::vector<std::string>& args) {
+  bool opened = false;
+  std::vector<std::string> lines = ReadTextLines(Door.ConfigFileName, &opened, kDoorConfigLines);
+  if (!opened) {
+    ConsoleSetFg(12);
+    FatalError("HEY! Can't Load " + Quoted(Door.ConfigFileName) + ", which is the Config File!");
+  }
+  lines.resize(kDoorConfigLines);  // a missing line reads as empty
+
+  Door.BbsName = TrimBoth(lines[0]);
+  Door.LocalUserName = TrimBoth(lines[1]);
+  Door.DropType = DropTypeFor(lines[2]);
+  Door.InactivityMinutes = InactivityFor(lines[3]);
+  ParseCommandLine(args);
+}
+
+void ParseCommandLine(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) continue;
+    std::string value = arg.substr(2);
+    switch (std::toupper(static_cast<unsigned char>(arg[1]))) {
+      case 'D': {
+        auto path = DropPathFrom(value);
+        if (!path) SwitchRefused(DropPathTooLongError());
+        Door.DropPath = *path;
+        break;
+      }
+      case 'L': Door.DropType = 1; break;
+      case 'N': {
+        auto node = NodeNumberFrom(value);
+        if (!node) SwitchRefused(BadNodeNumberError(value));
+        Door.NodeNumber = *node;
+        break;
+      }
+      case 'H': Door.ComHandle = static_cast<uint32_t>(TextToInt(value).value); break;
+      case 'T': Door.TimeOverride = static_cast<int16_t>(TextToInt(value).value); break;
+      case 'I': {  // a negative count would end the door at its first key wait
+        int32_t minutes = TextToInt(value).value;
+        Door.InactivityMinutes = static_cast<int16_t>(minutes < 0 ? kDefaultInactivityMinutes : minutes);
+        break;
+      }
+      case 'U': Door.UseAlias = true; break;
+      default: break;
+    }
+  }
+}

@@ -1,0 +1,174 @@
+// The os2 door's key input. A remote byte is returned before the local keyboard is
+// looked at. Between looks the wait blocks in poll on the link, the keyboard and the
+// signals until a key may have come or the inactivity limit is reached, so a door
+// waiting for a key costs no processor time. The status thread watches the time
+// limit and the carrier; the key wait watches inactivity and serves the sysop's keys:
+// Alt+C chat, Alt+H hang-up, Alt+minus and Alt+= one minute less or more.
+#include "door/input.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "console/console.h"
+#include "door/doorstate.h"
+#include "door/os2/statusthread.h"
+#include "door/output.h"
+#include "door/serial.h"
+#include "door/status.h"
+#include "door/text.h"
+#include "platform/clock.h"
+#include "platform/idle.h"
+#include "platform/programend.h"
+#include "platform/signals.h"
+
+namespace {
+
+constexpr uint8_t kScanAltMinus = 130, kScanAltEquals = 131;
+constexpr int kHangUpDtrLowMs = 500;
+constexpr int16_t kMostMinutes = 9999;
+constexpr int kUnwakableLinkMs = 25;
+
+// Day of month x 86400 + seconds of the day, as the idle timer counts.
+int32_t IdleClock() {
+  LocalTime now = Now();
+  return now.day * 86400 + SecondsOfDay(now);
+}
+
+// Milliseconds until the inactivity limit, or -1 when there is none.
+int MsUntilInactive() {
+  if (Door.InactivityMinutes <= 0) return -1;
+  int64_t left = 60LL * Door.InactivityMinutes - (IdleClock() - Door.IdleStart);
+  return static_cast<int>(std::clamp<int64_t>(left * 1000, 0, INT_MAX));
+}
+
+// Blocks until input may be waiting, a signal came, the inactivity limit is reached
+// or untilMs passes (the keyboard's own next moment idle looks after).
+void BlockForInput(int64_t untilMs = idle::kNever) {
+  int timeout = MsUntilInactive();
+  int64_t until = timeout < 0 ? idle::kNever : MonotonicMs() + timeout;
+  // A link without a descriptor cannot wake an open-ended wait: it is looked at every
+  // 25 ms then.
+  bool linkWakes = CurrentSerialLink() && CurrentSerialLink()->WaitFd() >= 0;
+  if (!Door.LocalOnly && !linkWakes && untilMs == idle::kNever)
+    until = std::min(until, MonotonicMs() + kUnwakableLinkMs);
+  idle::WaitUntil(std::min(until, untilMs));
+}
+
+// Alt+minus and Alt+=: the status thread shows the new minutes at once.
+void ChangeMinutes(int by) {
+  if (by < 0 && Door.TimeLeftMinutes <= 0) return;
+  if (by > 0 && Door.TimeLeftMinutes >= kMostMinutes) return;
+  Door.TimeLeftMinutes = static_cast<int16_t>(Door.TimeLeftMinutes + by);
+  StatusWake();
+}
+
+// Alt+C: opens the chat, or inside it ends the chat.
+void ChatKey() {
+  if (Door.InChat) {
+    Door.EndChat = true;
+    return;
+  }
+  Door.InChat = true;
+  SysopChat();
+  Door.InChat = false;
+}
+
+// An extended key of the local keyboard (its scan code). Returns true when the wait
+// returns (with 0).
+bool ExtendedKey(uint8_t code) {
+  switch (code) {
+    case kScanAltH:  // the modem hangs up; the status thread sees the carrier go
+      if (!Door.LocalOnly) {
+        SerialSetDtr(false);
+        idle::Sleep(kHangUpDtrLowMs);
+        SerialSetDtr(true);
+      }
+      return false;
+    case kScanAltC: ChatKey(); return true;
+    case kScanAltMinus: ChangeMinutes(-1); return true;
+    case kScanAltEquals: ChangeMinutes(1); return true;
+    default:  // handed over by the next call, as the dos door does
+      Door.PendingKey = code;
+      Door.KeyPending = true;
+      return true;
+  }
+}
+
+}  // namespace
+
+// The status thread ends the door when the caller hangs up; a key wait that finds
+// the line dead first ends it the same way at once (and a wait without a status
+// thread cannot hang on a dead line). Locally a hang-up signal means the sysop's
+// terminal is gone.
+void EndIfCallerGone() {
+  if (Door.LocalOnly) {
+    if (HangupSignalled()) EndProgram(0);
+    return;
+  }
+  if (SerialCarrier()) return;
+  Door.HungUp = true;
+  ConsoleWriteLn("");
+  ConsoleWriteLn("User Hung up!  Returning to BBS!");
+  EndProgram(0);
+}
+
+void ResetIdleTimer() { Door.IdleStart = IdleClock(); }
+
+void CheckInactivity() {
+  if (Door.InactivityMinutes == 0) return;
+  if (IdleClock() - Door.IdleStart < 60 * Door.InactivityMinutes) return;
+  DoorNewLine();
+  DoorWritePipeLn("|16|12No activity in |11" + IntToText(Door.InactivityMinutes) + "|12 minutes - quitting!");
+  EndProgram(0);
+}
+
+bool DoorKeyWaiting() {
+  EndIfCallerGone();
+  bool waiting = !Door.LocalOnly && SerialCharReady();
+  Door.RemoteKey = waiting;
+  if (!waiting) waiting = ConsoleKeyWaiting();
+  if (waiting) {
+    ResetIdleTimer();
+  } else {
+    CheckInactivity();
+  }
+  return waiting;
+}
+
+uint8_t DoorReadKey() {
+  if (Door.KeyPending) {
+    Door.KeyPending = false;
+    return Door.PendingKey;
+  }
+  Door.RemoteKey = false;
+  ResetIdleTimer();
+  for (;;) {
+    if (!Door.LocalOnly) {
+      if (SerialCharReady()) {
+        Door.RemoteKey = true;
+        return SerialReadChar();
+      }
+      Door.RemoteKey = false;
+    }
+    if (ConsoleKeyWaiting()) {
+      uint8_t key = ConsoleReadKey();
+      if (key != 0 || !ConsoleKeyWaiting()) return key;
+      if (ExtendedKey(ConsoleReadKey())) return 0;
+      continue;
+    }
+    EndIfCallerGone();
+    CheckInactivity();
+    BlockForInput();
+  }
+}
+
+// Keys already taken into the link's or the console's queue wake no poll: each pass
+// looks first.
+bool DoorWaitForKey(int64_t untilMs) {
+  for (;;) {
+    if (DoorKeyWaiting()) return true;
+    if (MonotonicMs() >= untilMs) return false;
+    BlockForInput(untilMs);
+    if (MonotonicMs() >= untilMs) return false;
+  }
+}

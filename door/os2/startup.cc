@@ -1,0 +1,235 @@
+// The os2 door's start-up: the defaults, then the configuration and the switches, the
+// local screen, the drop file (or the sysop's name prompt), the caller's link (the
+// BBS's handle or the COM device), the colours, the time check, the status thread.
+#include "door/startup.h"
+
+#include "console/console.h"
+#include "door/ansilocal.h"
+#include "door/doorstate.h"
+#include "door/dropfiles.h"
+#include "door/input.h"
+#include "door/linkconfig.h"
+#include "door/os2/comlink.h"
+#include "door/os2/statusthread.h"
+#include "door/output.h"
+#include "door/serial.h"
+#include "door/status.h"
+#include "door/text.h"
+#include "door/visitlog.h"
+#include "platform/idle.h"
+#include "platform/syslog.h"
+#include "platform/clock.h"
+#include "platform/exithandlers.h"
+#include "platform/programend.h"
+
+namespace {
+
+constexpr size_t kDoorSysLines = 20, kDoorSysAliasLines = 36;
+constexpr size_t kDorinfoLines = 12;
+constexpr size_t kDoor32Lines = 11;
+constexpr int16_t kLocalMinutes = 500;
+
+const std::string& Line(const std::vector<std::string>& lines, size_t n) {
+  static const std::string empty;
+  return n <= lines.size() ? lines[n - 1] : empty;
+}
+
+int32_t Number(std::string_view text) { return TextToInt(text).value; }
+
+// The port digit: the fourth character of "COM2:" / "COM2".
+int16_t PortDigit(const std::string& line) {
+  return static_cast<int16_t>(line.size() >= 4 ? Number(line.substr(3, 1)) : 0);
+}
+
+std::string DorinfoName() { return "DORINFO" + WordToText(Door.NodeNumber) + ".DEF"; }
+
+// The drop file as read, for the link rule (DOOR32.SYS's handle).
+DropInfo dropInfo;
+
+// The link rule of linkchoice.h chooses the channel; the BBS's /H handle comes before
+// the drop file's port (BROGH_LINK before both). A handle is used as it is; otherwise
+// the door opens "COM" + the digit.
+void OpenCallerLink(const std::vector<std::string>& args) {
+  if (Door.DropType != 1) {
+    dropInfo.LocalOnly = Door.LocalOnly;
+    dropInfo.ComPort = Door.ComPort;
+    CallerLink link = ChooseCallerLink(FactsFromDropFile(Door.DropType, dropInfo), ProcessEnvironment());
+    if (std::string handle = CommandLineChannel(args); !handle.empty() && !CallerLinkOverridden()) {
+      link.local = false;
+      link.channel = handle;
+    }
+    SetCallerLink(link);
+    Door.LocalOnly = link.local;
+  }
+  if (Door.LocalOnly) return;
+  if (!CurrentSerialLink()) SetSerialLink(MakeComLink());
+  if (SerialOpen()) return;
+  ReportToSysop("The caller's channel \"" + CurrentCallerLink().channel + "\" cannot be opened.");
+  if (Door.ComHandle == 0)
+    FatalError("Unable to initialise COM" + IntToText(Door.ComPort) + " - It is either being used by another\r\n" +
+               "Application, is not proplerly set-up, or does not exist.");
+  // A handle the BBS passed that is not open: nothing can reach the caller.
+  FatalError("Unable to use the COM handle " + IntToText(static_cast<int32_t>(Door.ComHandle)) +
+             " - it is not open.");
+}
+
+void TakeTime() {
+  LocalTime now = Now();
+  Door.StartHour = static_cast<uint16_t>(now.hour);
+  Door.StartMinute = static_cast<uint16_t>(now.minute);
+  Door.StartSecond = static_cast<uint16_t>(now.second);
+}
+
+}  // namespace
+
+void DoorDefaults() {
+  Door.TimeLeftMinutes = 10;
+  Door.InactivityMinutes = 5;
+  Door.ComPort = 0;
+  Door.ComHandle = 0;
+  LocalAnsiReset();
+  Door.StatusLineOn = true;
+  Door.StatusFg = 14;
+  Door.StatusBg = 5;
+  ResetIdleTimer();
+  Door.KeyPending = false;
+  Door.StatusStop = false;
+  Door.HungUp = false;
+  Door.UseAlias = false;
+}
+
+void DoorInit(const std::vector<std::string>& args) {
+  Door.TimeOverride = 0;
+  Door.AnsiOn = false;
+  Door.NodeNumber = 1;
+  Door.MaxMinutes = 9999;
+  Door.ComPort = 0;
+  Door.LocalOnly = true;
+  ForgetCallerLink();
+  InstallExitHandler(DoorExit);
+  Door.StatusRedraw = true;
+  ReadDoorConfig(args);
+
+  ConsoleClear();
+  ConsoleSetWindow(1, 1, 80, 24);  // row 25 is the status line
+  ConsoleSetFg(7);
+  ConsoleSetBg(0);
+
+  ReadDropFile(args);
+  OpenCallerLink(args);
+  idle::SetHangUpCheck(EndIfCallerGone);  // a delay, too, ends when the caller leaves
+  Door.CurrentFg = 7;
+  Door.CurrentBg = 0;
+  DoorSetColor(7);
+  DoorSetBackground(0);
+  Door.LineCount = 1;
+  Door.TimeOutText.clear();
+  if (Door.NodeNumber == 0) Door.NodeNumber = 1;
+  if (Door.TimeLeftMinutes > Door.MaxMinutes) Door.TimeLeftMinutes = Door.MaxMinutes;
+  if (Door.TimeOverride > 0) Door.TimeLeftMinutes = Door.TimeOverride;
+  TakeTime();  // after the drop file and the name prompt: they do not count
+  if (TimeLeft() < 1) {
+    DoorNewLine();
+    DoorWritePipeLn("|07You do not have enough time left to enter this door.");
+    EndProgram(0);
+  }
+  LogVisitStart();
+  StatusStart();
+  ResetIdleTimer();
+  if (Door.LocalOnly) Door.InactivityMinutes = 0;
+}
+
+void ReadDropFile(const std::vector<std::string>& args) {
+  Door.BitRate = 0;
+  dropInfo = DropInfo{};
+  switch (Door.DropType) {
+    case 2: ReadDoorSys(); break;
+    case 3: ReadDorinfo(); break;
+    case 4: ReadDoor32Sys(args); break;
+    default: LocalLogin(args); break;
+  }
+  if (Door.NodeNumber == 0) Door.NodeNumber = 1;
+}
+
+void ReadDoorSys() {
+  bool opened = false;
+  size_t wanted = Door.UseAlias ? kDoorSysAliasLines : kDoorSysLines;
+  std::vector<std::string> lines = ReadTextLines(Door.DropPath + "DOOR.SYS", &opened, wanted);
+  if (!opened) FatalError("HEY! DOOR.SYS Can't be opened for input!");
+  Door.ComPort = PortDigit(Line(lines, 1));
+  Door.LocalOnly = Door.ComPort == 0;
+  Door.NodeNumber = static_cast<uint8_t>(Number(Line(lines, 4)));
+  Door.BitRate = static_cast<uint16_t>(Number(Line(lines, 5)));
+  Door.UserName = Line(lines, 10);
+  Door.UserCity = Line(lines, 11);
+  Door.UserPhone = Line(lines, 12);
+  Door.SecurityLevel = static_cast<int16_t>(Number(Line(lines, 15)));
+  Door.TimeLeftMinutes = static_cast<int16_t>(Number(Line(lines, 19)));
+  Door.AnsiOn = Line(lines, 20) == "GR" || Line(lines, 20) == "RIP";
+  if (Door.UseAlias) {
+    std::string alias = TrimBoth(Line(lines, 36));
+    if (!alias.empty()) Door.UserName = alias;
+  }
+}
+
+void ReadDorinfo() {
+  bool opened = false;
+  std::vector<std::string> lines = ReadTextLines(Door.DropPath + DorinfoName(), &opened, kDorinfoLines);
+  if (!opened) FatalError("HEY! " + DorinfoName() + " Can't be opened for input!");
+  Door.ComPort = PortDigit(Line(lines, 4));
+  Door.LocalOnly = Door.ComPort == 0;
+  const std::string& rate = Line(lines, 5);
+  Door.BitRate = static_cast<uint16_t>(Number(rate.substr(0, rate.find(' '))));
+  if (Door.BitRate == 0) Door.LocalOnly = true;
+  Door.UserName = Line(lines, 7);
+  if (!Line(lines, 8).empty()) Door.UserName = Cut255(Door.UserName + " " + Line(lines, 8));
+  Door.UserCity = Line(lines, 9);
+  Door.AnsiOn = Number(Line(lines, 10)) > 0;
+  Door.SecurityLevel = static_cast<int16_t>(Number(Line(lines, 11)));
+  Door.TimeLeftMinutes = static_cast<int16_t>(Number(Line(lines, 12)));
+}
+
+void ReadDoor32Sys(const std::vector<std::string>& args) {
+  bool opened = false;
+  std::vector<std::string> lines = ReadTextLines(Door.DropPath + "DOOR32.SYS", &opened, kDoor32Lines);
+  if (!opened) FatalError("HEY! DOOR32.SYS Can't be opened for input!");
+  dropInfo = ParseDoor32Sys(lines);
+  Door.ComPort = dropInfo.ComPort;
+  Door.LocalOnly = dropInfo.LocalOnly;
+  Door.BitRate = dropInfo.BitRate;
+  Door.UserName = Door.UseAlias && !dropInfo.Alias.empty() ? dropInfo.Alias : dropInfo.UserName;
+  Door.SecurityLevel = dropInfo.SecurityLevel;
+  Door.TimeLeftMinutes = dropInfo.TimeLeftMinutes;
+  Door.AnsiOn = dropInfo.Graphics >= 3;
+  // The file's node counts unless the command line named one.
+  bool nodeSwitch = false;
+  for (const std::string& arg : args)
+    if (arg.size() >= 2 && (arg[0] == '/' || arg[0] == '-') && (arg[1] == 'N' || arg[1] == 'n')) nodeSwitch = true;
+  if (!nodeSwitch && dropInfo.Node != 0) Door.NodeNumber = dropInfo.Node;
+}
+
+void LocalLogin(const std::vector<std::string>& /*args*/) {
+  Door.LocalOnly = true;
+  Door.AnsiOn = true;
+  Door.TimeLeftMinutes = kLocalMinutes;
+  Door.SecurityLevel = 255;
+  // Without the sysop's keyboard local mode could only wait for ever.
+  if (!ConsoleHasKeyboard())
+    FatalError("Local mode needs the sysop's terminal, and there is none: standard input and "
+               "output are not a terminal, and BROGH_CONSOLE names no terminal that opens.");
+  ConsoleWriteLn("");
+  DoorWritePipeLn("|09Running door locally|11....");
+  DoorWritePipeLn("|11Enter your name |03[|05hit enter for " + Door.LocalUserName + "|03]");
+  DoorWritePipe("|15>|07 ");
+  std::string name = TrimBoth(ConsoleReadLine());
+  Door.UserName = name.empty() ? Door.LocalUserName : name;
+  DoorClearScreen();
+}
+
+void FatalError(const std::string& message) {
+  ConsoleSetFg(12);
+  ConsoleWriteLn("");
+  ConsoleWriteLn(message);
+  ConsoleDelay(1000);
+  EndProgram(-1);
+}
