@@ -258,8 +258,10 @@ void IdleFigures(const std::string& flavour, int seconds, const IdleFigure& floo
 // Milliseconds from sending `key` until the caller's side shows `answer` beginning.
 double TimeAnswer(Program& p, const std::string& key, const std::string& answer) {
   p.seen.clear();
-  Send(p, key);
+  // From before the write: a pty may hand the byte over and the other side answer
+  // before the write even returns.
   auto start = Clock::now();
+  Send(p, key);
   size_t at;
   while ((at = p.seen.find(answer)) == std::string::npos) {
     if (!ReadSome(p, 5000)) return -1;

@@ -37,6 +37,9 @@ void SerialSetDtr(bool on) {
 void SerialFlush() {
   if (Link()) Link()->Flush();
 }
+void SerialSendQueued() {
+  if (Link()) Link()->SendQueued();
+}
 void SerialPurge() {
   if (Link()) Link()->Purge();
 }

@@ -20,6 +20,8 @@ class SerialLink {
   virtual void SetDtr(bool on) = 0;
   virtual void Flush() = 0;  // returns when every queued byte has been sent
   virtual void Purge() = 0;  // throws queued output away
+  // Puts queued output on its way without waiting for the device to send it.
+  virtual void SendQueued() {}
   virtual void Close() = 0;
   // Descriptor that becomes readable when input may be waiting, or -1.
   virtual int WaitFd() const { return -1; }
@@ -37,6 +39,9 @@ bool SerialCarrier();
 void SerialDropDtr();
 void SerialSetDtr(bool on);
 void SerialFlush();
+// A key wait begins: what the program answered to the last key (its echo) goes to the
+// caller now, ahead of the looks at the line and the redraw of the sysop's screen.
+void SerialSendQueued();
 void SerialPurge();
 void SerialClose();
 

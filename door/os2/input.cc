@@ -140,6 +140,7 @@ uint8_t DoorReadKey() {
     Door.KeyPending = false;
     return Door.PendingKey;
   }
+  if (!Door.LocalOnly) SerialSendQueued();  // echo first
   Door.RemoteKey = false;
   ResetIdleTimer();
   for (;;) {

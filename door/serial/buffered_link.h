@@ -66,7 +66,7 @@ class BufferedLink : public SerialLink {
   int WaitFd() const override;
 
   // Writes out the transmit queue (what the idle flush hook calls).
-  void SendQueued();
+  void SendQueued() override;
 
  private:
   void Pull();
