@@ -8,7 +8,6 @@
 
 namespace serial {
 namespace {
-constexpr char kEsc = '\x1b';
 constexpr size_t kParamsKept = 8;  // enough to tell "2" from anything else
 
 // The control bytes a caller's terminal acts on; every other byte below 32 is a
