@@ -276,7 +276,12 @@ double EchoFloor(int samples) {
   Start(echo, kBuild + "/bench/floor_echo", fs::temp_directory_path(), false);
   Settle(echo, 100);
   std::vector<double> times;
-  for (int i = 0; i < samples; ++i) times.push_back(TimeAnswer(echo, "a", "a"));
+  // Paced as the door's samples are (a short quiet after each answer): a machine
+  // whose cores went idle in between answers more slowly than one kept busy.
+  for (int i = 0; i < samples; ++i) {
+    times.push_back(TimeAnswer(echo, "a", "a"));
+    Settle(echo, 5);
+  }
   Stop(echo);
   return Median(times);
 }
