@@ -13,6 +13,12 @@ TimeSpan TimeDiff(int laterHour, int laterMinute, int laterSecond, int earlierHo
                   int earlierMinute, int earlierSecond);
 int16_t MinutesUsed();
 int16_t TimeLeft();
+inline constexpr int kStatusLineRow = 25;
+
+// The blanks, node, caller, dots and chat key of the status line, and "Time Left:"
+// when withTimeLeft; written cell by cell, cursor and colours untouched.
+void DrawStatusFixedParts(bool withTimeLeft);
+
 // Draws the fixed parts once, rewrites the minutes, ends the door when the time is up.
 void DrawStatusLine();
 // Milliseconds until the next whole minute of the caller's time is used up: the

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "door/doorstate.h"
+#include "door/status.h"
 #include "door/text.h"
 #include "game/gamesession.h"
 #include "game/widgets.h"
@@ -23,7 +24,6 @@ constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr const char* kLineEnd = "\r\n";
 
-constexpr int kStatusRow = 25;
 constexpr int kNoticeFg = 15, kNoticeBg = 4;  // white on red
 constexpr size_t kNoticeWidth = 72;            // the minutes left stay in view
 
@@ -101,7 +101,7 @@ void ReportWordLogFailure(const std::string& path, int error) {
   // drawn whole; nothing of it goes to the caller.
   std::string shown = " " + what.substr(0, kNoticeWidth - 1);
   shown.resize(kNoticeWidth, ' ');
-  ScreenWriteAt(1, kStatusRow, shown, kNoticeFg, kNoticeBg);
+  ScreenWriteAt(1, kStatusLineRow, shown, kNoticeFg, kNoticeBg);
   LogProblem(what);  // `journalctl -t brogh` keeps it after the screen is gone
   // Standard error for the BBS's log, unless it is a terminal (the sysop's, which
   // shows the line above, or the caller's) or the caller's own channel.

@@ -18,26 +18,8 @@
 
 namespace {
 
-constexpr int kStatusRow = 25;
-constexpr int kDotColour = 3;  // cyan
-constexpr char kDot = static_cast<char>(250);
-
 void WriteStatus(int col, std::string_view text) {
-  ScreenWriteAt(col, kStatusRow, text, Door.StatusFg, Door.StatusBg);
-}
-
-void WriteDot(int col, std::string_view text) { ScreenWriteAt(col, kStatusRow, text, kDotColour, Door.StatusBg); }
-
-void DrawFixedParts() {
-  const std::string dot(1, kDot);
-  WriteStatus(1, std::string(80, ' '));
-  WriteStatus(1, " Node #" + WordToText(Door.NodeNumber));
-  WriteDot(10, dot);
-  WriteStatus(12, Door.UserName);
-  WriteDot(43, " " + dot + " ");
-  WriteStatus(46, "ALT-C to Chat");
-  WriteDot(59, " " + dot + " ");
-  WriteStatus(62, "Time Left:");
+  ScreenWriteAt(col, kStatusLineRow, text, Door.StatusFg, Door.StatusBg);
 }
 
 // Always seven characters, so a shorter number leaves nothing stale behind.
@@ -84,7 +66,7 @@ int16_t TimeLeft() { return static_cast<int16_t>(Door.TimeLeftMinutes - MinutesU
 
 void DrawStatusLine() {
   if (Door.StatusRedraw) {
-    DrawFixedParts();
+    DrawStatusFixedParts(true);
     Door.StatusRedraw = false;
   }
   int16_t left = TimeLeft();

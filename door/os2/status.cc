@@ -31,9 +31,6 @@
 
 namespace {
 
-constexpr int kStatusRow = 25;
-constexpr int kDotColour = 3;  // cyan
-constexpr char kDot = static_cast<char>(250);
 constexpr int kHangUpPauseMs = 500;
 // A line that says hung up while the caller's last keys still wait keeps the carrier;
 // it is looked at again after this long instead of on every wake of its descriptor.
@@ -43,30 +40,16 @@ std::thread statusThread;
 int wakePipe[2] = {-1, -1};
 
 void WriteStatus(int col, std::string_view text) {
-  ScreenWriteAt(col, kStatusRow, text, Door.StatusFg, Door.StatusBg);
-}
-
-void WriteDot(int col, std::string_view text) { ScreenWriteAt(col, kStatusRow, text, kDotColour, Door.StatusBg); }
-
-void DrawFixedParts() {
-  const std::string dot(1, kDot);
-  WriteStatus(1, std::string(80, ' '));
-  WriteStatus(1, " Node #" + WordToText(Door.NodeNumber));
-  WriteDot(10, dot);
-  WriteStatus(12, Door.UserName);
-  WriteDot(43, " " + dot + " ");
-  WriteStatus(46, "ALT-C to Chat");
-  WriteDot(59, " " + dot + " ");
-  if (!Door.LocalOnly) WriteStatus(62, "Time Left:");
+  ScreenWriteAt(col, kStatusLineRow, text, Door.StatusFg, Door.StatusBg);
 }
 
 void DrawStatus() {
   if (Door.StatusRedraw) {
-    DrawFixedParts();
+    DrawStatusFixedParts(!Door.LocalOnly);
     Door.StatusRedraw = false;
   }
   if (Door.LocalOnly) {
-    ScreenWriteAt(64, kStatusRow, "[ local mode ]", 7, Door.StatusBg);
+    ScreenWriteAt(64, kStatusLineRow, "[ local mode ]", 7, Door.StatusBg);
   } else if (std::string field = MinutesField(TimeLeft()); !field.empty()) {
     WriteStatus(73, field);
   }
