@@ -1,13 +1,16 @@
 // Every figure of the door's cost beside the machine's floor for the same job, both
 // measured in this run, with their ratio. The floors are minimal C programs built
 // next to this one (bench/floor/): a program blocking in poll() for idling, one
-// drawing a spinner frame every 40 ms for a spinner prompt, a raw
-// echo program on the same kind of pty for echo, a program writing one byte at start
-// for start-up; for saves, a plain copy + fsync + rename of the same score file.
+// drawing a spinner frame every 40 ms for a spinner prompt (on one terminal, or on
+// two like a door with the sysop's mirror), a raw echo program on the same kind of
+// pty for echo (its keys interleaved with the door's, so both meet the same
+// machine), a program writing one byte at start for start-up; for saves, a plain
+// copy + fsync + rename of the same score file.
 //
 // The door runs as a BBS starts it: a caller on its standard input and output (a pty
 // that this program reads as the caller's terminal), a DOOR.SYS saying remote, and
-// the sysop's screen mirrored on a second pty that a thread keeps reading.
+// the sysop's screen mirrored on a second pty that a thread keeps reading — or, for
+// the headless figures, no sysop's screen (how a Linux BBS starts a door on stdio).
 //
 //   bench_ratios [seconds]   seconds per idle figure (default 20; 60 for a minute's average)
 //
@@ -77,7 +80,9 @@ struct Program {
   std::string seen;  // the caller's bytes since the last Expect
 };
 
-void Start(Program& p, const std::string& exe, const fs::path& dir, bool withConsole) {
+// A door gets its second terminal (the sysop's screen) by name, a floor program
+// (secondOnFd3) on descriptor 3.
+void Start(Program& p, const std::string& exe, const fs::path& dir, bool withConsole, bool secondOnFd3 = false) {
   p.caller = OpenPty();
   if (withConsole) p.console = OpenPty();
   p.pid = fork();
@@ -85,8 +90,13 @@ void Start(Program& p, const std::string& exe, const fs::path& dir, bool withCon
     setsid();
     dup2(p.caller.slave, 0);
     dup2(p.caller.slave, 1);
+    if (withConsole && secondOnFd3) dup2(p.console.slave, 3);
+    // The program keeps only what it is given: the test's ends of the ptys stay here.
+    for (int fd : {p.caller.master, p.caller.slave, p.console.master, p.console.slave})
+      if (fd > 3 || (fd == 3 && !(withConsole && secondOnFd3))) close(fd);
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 2);
+    if (null != 2) close(null);
     if (chdir(dir.c_str()) != 0) _exit(127);
     setenv("BROGH_LINK", "stdio", 1);
     setenv("BROGH_CONSOLE", withConsole ? p.console.slavePath.c_str() : "none", 1);
@@ -96,7 +106,8 @@ void Start(Program& p, const std::string& exe, const fs::path& dir, bool withCon
   }
   close(p.caller.slave);
   if (withConsole) {
-    close(p.console.slave);
+    // The second terminal's slave stays open here for the run: a door opens it by
+    // name a moment later, and until then its master would read as hung up.
     int fd = p.console.master;
     p.consoleReader = std::thread([&p, fd] {
       char buf[16384];
@@ -117,6 +128,7 @@ void Stop(Program& p) {
   if (p.consoleReader.joinable()) p.consoleReader.join();
   close(p.caller.master);
   if (p.console.master >= 0) close(p.console.master);
+  if (p.console.slave >= 0) close(p.console.slave);
 }
 
 // Reads the caller's side once, waiting at most timeoutMs; false on end or time-out.
@@ -233,7 +245,12 @@ void PrintRow(const char* what, double door, double floor, const char* unit) {
     std::printf("  %-44s %10.4f %-6s floor %10.4f\n", what, door, unit, floor);
 }
 
-void IdleFigures(const std::string& flavour, int seconds, const IdleFigure& floor, const IdleFigure& spinFloor) {
+struct Floors {
+  IdleFigure idle, spinner, mirroredSpinner;
+};
+
+void IdleFigures(const std::string& flavour, int seconds, const Floors& floors) {
+  const IdleFigure& floor = floors.idle;
   Program door;
   Start(door, DoorExe(flavour), DoorDir(flavour), true);
   if (ReachMenu(door)) {
@@ -247,12 +264,24 @@ void IdleFigures(const std::string& flavour, int seconds, const IdleFigure& floo
       PrintRow(("idle at a guess, wake-ups per second (" + flavour + ")").c_str(), guess.wakeupsPerSecond,
                floor.wakeupsPerSecond, "/s");
     }
-    PrintRow(("idle at the menu spinner, CPU % (" + flavour + ")").c_str(), spin.cpuPercent, spinFloor.cpuPercent,
-             "%");
-    PrintRow(("idle at the menu spinner, wake-ups/s (" + flavour + ")").c_str(), spin.wakeupsPerSecond,
-             spinFloor.wakeupsPerSecond, "/s");
+    PrintRow(("idle at the menu spinner, mirrored, CPU % (" + flavour + ")").c_str(), spin.cpuPercent,
+             floors.mirroredSpinner.cpuPercent, "%");
+    PrintRow(("idle at the menu spinner, mirrored, wake-ups/s (" + flavour + ")").c_str(), spin.wakeupsPerSecond,
+             floors.mirroredSpinner.wakeupsPerSecond, "/s");
   }
   Stop(door);
+
+  Program headless;
+  Start(headless, DoorExe(flavour), DoorDir(flavour), false);
+  if (ReachMenu(headless)) {
+    DrainFor(headless, 200);
+    IdleFigure spin = MeasureIdle(headless, seconds);
+    PrintRow(("idle at the menu spinner, headless, CPU % (" + flavour + ")").c_str(), spin.cpuPercent,
+             floors.spinner.cpuPercent, "%");
+    PrintRow(("idle at the menu spinner, headless, wake-ups/s (" + flavour + ")").c_str(), spin.wakeupsPerSecond,
+             floors.spinner.wakeupsPerSecond, "/s");
+  }
+  Stop(headless);
 }
 
 // Milliseconds from sending `key` until the caller's side shows `answer` beginning.
@@ -271,51 +300,59 @@ double TimeAnswer(Program& p, const std::string& key, const std::string& answer)
   return ms;
 }
 
-double EchoFloor(int samples) {
-  Program echo;
-  Start(echo, kBuild + "/bench/floor_echo", fs::temp_directory_path(), false);
-  Settle(echo, 100);
-  std::vector<double> times;
-  // Paced as the door's samples are (a short quiet after each answer): a machine
-  // whose cores went idle in between answers more slowly than one kept busy.
-  for (int i = 0; i < samples; ++i) {
-    times.push_back(TimeAnswer(echo, "a", "a"));
-    Settle(echo, 5);
-  }
-  Stop(echo);
-  return Median(times);
+// One key to the echo floor: its answer time. Taken in turn with the door's keys and
+// paced as they are (a short quiet after each answer), so that both meet the machine
+// in the same state: one whose cores went idle in between answers more slowly than
+// one kept busy, and that changes over a run.
+double EchoFloorKey(Program& echo) {
+  double ms = TimeAnswer(echo, "a", "a");
+  Settle(echo, 5);
+  return ms;
 }
 
-void ResponseFigures(const std::string& flavour, int samples, double echoFloor) {
+void ResponseFigures(const std::string& flavour, int samples) {
+  Program floorEcho;
+  Start(floorEcho, kBuild + "/bench/floor_echo", fs::temp_directory_path(), false);
+  Settle(floorEcho, 100);
   Program door;
   Start(door, DoorExe(flavour), DoorDir(flavour), true);
-  if (!ReachMenu(door)) return Stop(door);
+  if (!ReachMenu(door)) {
+    Stop(door);
+    return Stop(floorEcho);
+  }
   DrainFor(door, 200);
+  std::vector<double> floor;
   // A key at a spinner prompt: the menu's "I" brings the information screen, whose
   // Enter brings the menu back; both answers begin by clearing the screen.
   std::vector<double> spin;
   for (int i = 0; i < samples / 2; ++i) {
+    floor.push_back(EchoFloorKey(floorEcho));
     spin.push_back(TimeAnswer(door, "i", "\x1b[2J"));
     if (!Expect(door, "To continue.")) break;
     DrainFor(door, 60);
+    floor.push_back(EchoFloorKey(floorEcho));
     spin.push_back(TimeAnswer(door, "\r", "\x1b[2J"));
     if (!Expect(door, "election")) break;
     DrainFor(door, 60);
   }
-  PrintRow(("key at a spinner prompt to the answer, ms (" + flavour + ")").c_str(), Median(spin), echoFloor, "ms");
+  PrintRow(("key at a spinner prompt to the answer, ms (" + flavour + ")").c_str(), Median(spin), Median(floor),
+           "ms");
   // Echo in an input field: the word field of "add a word"; a letter and a
   // backspace in turn keep it below its 15 characters.
   Send(door, "a");
   std::vector<double> echo;
+  floor.clear();
   if (Expect(door, "Character")) {
     Settle(door, 100);  // a field: nothing moves
     for (int i = 0; i < samples; ++i) {
+      floor.push_back(EchoFloorKey(floorEcho));
       echo.push_back(TimeAnswer(door, i % 2 ? "\b" : "e", i % 2 ? "\b \b" : "e"));
       Settle(door, 5);
     }
   }
-  PrintRow(("echo in an input field, ms (" + flavour + ")").c_str(), Median(echo), echoFloor, "ms");
+  PrintRow(("echo in an input field, ms (" + flavour + ")").c_str(), Median(echo), Median(floor), "ms");
   Stop(door);
+  Stop(floorEcho);
 }
 
 // From fork to the first byte on the caller's side.
@@ -399,20 +436,23 @@ int main(int argc, char** argv) {
   std::printf("bench_ratios: each figure beside its floor, measured in this run (%d s per idle figure)\n",
               seconds);
 
+  Floors floors;
   Program floorIdle;
   Start(floorIdle, kBuild + "/bench/floor_idle_poll", fs::temp_directory_path(), false);
-  IdleFigure floor = MeasureIdle(floorIdle, seconds);
+  floors.idle = MeasureIdle(floorIdle, seconds);
   Stop(floorIdle);
-  // A spinner's floor: a C program drawing a frame every 40 ms, waking for a key.
-  Program floorSpinner;
-  Start(floorSpinner, kBuild + "/bench/floor_spinner", fs::temp_directory_path(), false);
-  IdleFigure spinFloor = MeasureIdle(floorSpinner, seconds);
-  Stop(floorSpinner);
+  // A spinner's floor: a C program drawing a frame every 40 ms, waking for a key; on
+  // one terminal, and on two as a door mirrored on the sysop's screen.
+  for (bool mirrored : {false, true}) {
+    Program floorSpinner;
+    Start(floorSpinner, kBuild + "/bench/floor_spinner", fs::temp_directory_path(), mirrored, mirrored);
+    (mirrored ? floors.mirroredSpinner : floors.spinner) = MeasureIdle(floorSpinner, seconds);
+    Stop(floorSpinner);
+  }
 
-  double echoFloor = EchoFloor(300);
   for (const char* flavour : {"dos", "os2"}) {
-    IdleFigures(flavour, seconds, floor, spinFloor);
-    ResponseFigures(flavour, 300, echoFloor);
+    IdleFigures(flavour, seconds, floors);
+    ResponseFigures(flavour, 300);
     StartupFigures(flavour, 30);
   }
   SaveFigures(100000, 10);

@@ -111,6 +111,8 @@ bool ConsoleKeyWaiting() {
   return !c.keys.empty();
 }
 
+bool ConsoleKeyQueued() { return !C().keys.empty(); }
+
 bool ConsoleHasKeyboard() { return C().terminal != nullptr || C().testKeyboard; }
 
 void ConsoleRequireKeyboard(bool required) { C().keyboardRequired = required; }

@@ -47,6 +47,8 @@ void ConsoleScrollDown();
 std::string ConsoleReadLine();
 
 bool ConsoleKeyWaiting();
+// A key already taken in from the sysop's terminal (the terminal is not asked).
+bool ConsoleKeyQueued();
 // Waits for a key (blocking in poll, never spinning). Where no key can ever come (no
 // terminal, the terminal went away, or a hang-up signal) the program ends with exit
 // code 1 and a report to the sysop instead of waiting for ever.

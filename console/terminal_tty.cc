@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "platform/clock.h"
+#include "platform/idle.h"
 
 namespace {
 // Set by SIGWINCH: the terminal's size is read again before the next frame.
@@ -86,7 +87,7 @@ void TtyTerminal::ReadKeys(std::deque<uint8_t>& keys) {
   if (gone_) return;
   std::vector<PcKey> decoded;
   int64_t now = MonotonicMs();
-  if (fds_.nonBlocking || ReadReady()) {
+  if ((fds_.nonBlocking || ReadReady()) && !idle::SeenQuiet(fds_.in, idle::Look::Input)) {
     char buf[4096];
     ssize_t n = read(fds_.in, buf, sizeof buf);
     if (n > 0) {

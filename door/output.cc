@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "door/doorstate.h"
 #include "door/serial.h"
+#include "platform/idle.h"
 
 namespace {
 constexpr char kEsc = 27;
@@ -60,4 +61,11 @@ void DoorClearScreen() {
   DoorSend(std::string{kEsc} + "[2J");
   ConsoleClear();
   Door.LineCount = 1;
+}
+
+void SendAnswerFirst() {
+  if (Door.LocalOnly || !SerialSendQueued()) return;
+  // A key already in hand is answered at once: there is nothing to wait for.
+  if (!ConsoleHasTerminal() || SerialInputBuffered() || ConsoleKeyQueued()) return;
+  idle::StepAside(kMirrorPauseMs);
 }

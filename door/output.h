@@ -29,3 +29,10 @@ std::string ForegroundSequence(int fg, int bg);
 std::string BackgroundSequence(int bg);
 // Sends bytes to the caller unless the door runs locally.
 void DoorSend(std::string_view bytes);
+// A key wait begins: what the program answered to the last key (its echo) goes to the
+// caller now, ahead of the looks at the line and the redraw of the sysop's screen.
+// With a sysop's screen to redraw and no key already in hand, the door then steps
+// aside until the next byte or for kMirrorPauseMs: the caller's side runs first, and
+// a burst of keys is mirrored once.
+void SendAnswerFirst();
+inline constexpr int kMirrorPauseMs = 1;

@@ -37,9 +37,8 @@ void SerialSetDtr(bool on) {
 void SerialFlush() {
   if (Link()) Link()->Flush();
 }
-void SerialSendQueued() {
-  if (Link()) Link()->SendQueued();
-}
+bool SerialSendQueued() { return Link() && Link()->SendQueued(); }
+bool SerialInputBuffered() { return Link() && Link()->InputBuffered(); }
 void SerialPurge() {
   if (Link()) Link()->Purge();
 }

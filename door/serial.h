@@ -20,8 +20,11 @@ class SerialLink {
   virtual void SetDtr(bool on) = 0;
   virtual void Flush() = 0;  // returns when every queued byte has been sent
   virtual void Purge() = 0;  // throws queued output away
-  // Puts queued output on its way without waiting for the device to send it.
-  virtual void SendQueued() {}
+  // Puts queued output on its way without waiting for the device to send it; true
+  // when bytes went out.
+  virtual bool SendQueued() { return false; }
+  // A byte already taken in from the line and not yet read (the line is not asked).
+  virtual bool InputBuffered() const { return false; }
   virtual void Close() = 0;
   // Descriptor that becomes readable when input may be waiting, or -1.
   virtual int WaitFd() const { return -1; }
@@ -39,9 +42,9 @@ bool SerialCarrier();
 void SerialDropDtr();
 void SerialSetDtr(bool on);
 void SerialFlush();
-// A key wait begins: what the program answered to the last key (its echo) goes to the
-// caller now, ahead of the looks at the line and the redraw of the sysop's screen.
-void SerialSendQueued();
+// Puts what is queued for the caller on its way; true when bytes went out.
+bool SerialSendQueued();
+bool SerialInputBuffered();
 void SerialPurge();
 void SerialClose();
 

@@ -19,6 +19,27 @@ void (*beforeBlock)() = nullptr;
 void (*afterBlock)() = nullptr;
 void (*hangUpCheck)() = nullptr;
 
+// The watched descriptors as the last wait for input left them.
+struct Seen {
+  int fd = -1;
+  short revents = 0;
+  bool inputAsked = false;
+  bool hangUpAsked = false;
+};
+Seen seen[2];
+int64_t seenAtMs = -1;
+
+void ForgetSeen() {
+  for (Seen& s : seen) s = Seen{};
+}
+
+void Remember(const pollfd* fds, int count, bool polled) {
+  ForgetSeen();
+  if (!polled) return;
+  seenAtMs = MonotonicMs();
+  for (int i = 1; i < count && i <= 2; ++i) seen[i - 1] = Seen{fds[i].fd, fds[i].revents};
+}
+
 std::vector<void (*)()>& Hooks() {
   static std::vector<void (*)()> hooks;
   return hooks;
@@ -45,7 +66,7 @@ bool PollOnce(int64_t deadlineMs, bool withInput, bool* hangUpSeen = nullptr) {
   int count = 0;
   fds[count++] = pollfd{SignalWakeFd(), POLLIN, 0};
   if ((withInput || watchHangUp) && linkFd >= 0)
-    fds[count++] = pollfd{linkFd, static_cast<short>(withInput ? POLLIN : POLLRDHUP), 0};
+    fds[count++] = pollfd{linkFd, static_cast<short>(withInput ? POLLIN | POLLRDHUP : POLLRDHUP), 0};
   if (withInput && keyboardFd >= 0) fds[count++] = pollfd{keyboardFd, POLLIN, 0};
   if (withInput && keyboardDeadline) deadlineMs = std::min(deadlineMs, keyboardDeadline());
   int timeout = TimeoutFor(deadlineMs);
@@ -53,6 +74,7 @@ bool PollOnce(int64_t deadlineMs, bool withInput, bool* hangUpSeen = nullptr) {
   int n = poll(fds, static_cast<nfds_t>(count), timeout);
   int saved = errno;
   if (afterBlock) afterBlock();
+  Remember(fds, count, withInput && n >= 0);
   if (n <= 0) return n < 0 && saved == EINTR;
   if (fds[0].revents != 0) DrainSignalWakeFd();
   if (watchHangUp && !withInput && count > 1 && fds[1].revents != 0) {
@@ -100,6 +122,26 @@ bool WaitUntil(int64_t deadlineMs) {
   return woke;
 }
 
+void StepAside(int ms) {
+  CheckTermination();
+  PollOnce(MonotonicMs() + ms, true);
+  CheckTermination();
+}
+
+bool SeenQuiet(int fd, Look look) {
+  if (fd < 0 || MonotonicMs() - seenAtMs > 1) return false;
+  for (Seen& s : seen) {
+    if (s.fd != fd) continue;
+    constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
+    bool& asked = look == Look::Input ? s.inputAsked : s.hangUpAsked;
+    short bits = look == Look::Input ? (POLLIN | kGone) : (POLLRDHUP | kGone);
+    if (asked || (s.revents & bits) != 0) return false;
+    asked = true;
+    return true;
+  }
+  return false;
+}
+
 bool WaitForInput(int timeoutMs) {
   return WaitUntil(timeoutMs < 0 ? kNever : MonotonicMs() + timeoutMs);
 }
@@ -131,6 +173,7 @@ void Reset() {
   beforeBlock = afterBlock = nullptr;
   hangUpCheck = nullptr;
   Hooks().clear();
+  ForgetSeen();
 }
 
 }  // namespace idle

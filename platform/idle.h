@@ -46,6 +46,19 @@ bool WaitUntil(int64_t deadlineMs);
 // The same with a timeout in milliseconds; a negative timeout never ends.
 bool WaitForInput(int timeoutMs);
 
+// Right after an answer went to the caller: blocks up to ms for the next byte from
+// either side (or a signal) without running the flush hooks. The caller's side gets
+// the processor first, and the wait that follows draws the sysop's screen (once for
+// a burst of keys).
+void StepAside(int ms);
+
+// What the last wait for input saw of a watched descriptor, for the looks that follow
+// it at once: one it found without input (or without a hang-up) need not be asked
+// again. Each answer is given once, and only within the millisecond the wait ended
+// in; every other look asks the kernel.
+enum class Look { Input, HangUp };
+bool SeenQuiet(int fd, Look look);
+
 // A real sleep of ms milliseconds; only a termination signal cuts it short.
 void Sleep(int ms);
 

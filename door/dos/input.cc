@@ -142,7 +142,7 @@ uint8_t DoorReadKey() {
     return Door.PendingKey;
   }
   uint8_t key = 0;
-  if (!Door.LocalOnly) SerialSendQueued();  // echo first
+  SendAnswerFirst();
   Door.RemoteKey = false;
   ResetIdleTimer();
   for (;;) {

@@ -140,7 +140,7 @@ uint8_t DoorReadKey() {
     Door.KeyPending = false;
     return Door.PendingKey;
   }
-  if (!Door.LocalOnly) SerialSendQueued();  // echo first
+  SendAnswerFirst();
   Door.RemoteKey = false;
   ResetIdleTimer();
   for (;;) {

@@ -142,11 +142,11 @@ void BufferedLink::Close() {
 
 int BufferedLink::WaitFd() const { return channel_ && !gone_ ? channel_->ReadFd() : -1; }
 
-void BufferedLink::SendQueued() {
-  if (sending_ || !channel_ || out_.empty()) return;
+bool BufferedLink::SendQueued() {
+  if (sending_ || !channel_ || out_.empty()) return false;
   if (gone_) {
     out_.clear();
-    return;
+    return false;
   }
   sending_ = true;
   size_t sent = 0;
@@ -163,14 +163,19 @@ void BufferedLink::SendQueued() {
   int64_t lastProgress = MonotonicMs();
   while (sent < out_.size()) {
     Io io = channel_->Write(out_.data() + sent, std::min(out_.size() - sent, kMaxWrite));
-    if (io.gone) return Lost();
+    if (io.gone) {
+      Lost();
+      return false;
+    }
     if (io.bytes > 0) {
       sent += io.bytes;
       lastProgress = MonotonicMs();
     } else if (!WaitWritable(lastProgress + settings_.stallMs)) {
-      return Lost();
+      Lost();
+      return false;
     }
   }
+  return true;
 }
 
 // Blocks until the channel takes output. False when the caller is to count as gone:

@@ -65,8 +65,10 @@ class BufferedLink : public SerialLink {
   void Close() override;
   int WaitFd() const override;
 
-  // Writes out the transmit queue (what the idle flush hook calls).
-  void SendQueued() override;
+  // Writes out the transmit queue (what the idle flush hook calls); true when bytes
+  // went out.
+  bool SendQueued() override;
+  bool InputBuffered() const override { return InputWaiting(); }
 
  private:
   void Pull();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/idle.h"
 #include "platform/signals.h"
 
 namespace serial {
@@ -41,7 +42,7 @@ int Unread(int fd, const struct stat& st) {
 }  // namespace
 
 Io ReadNow(int fd, char* buffer, size_t size) {
-  if (size == 0) return {};
+  if (size == 0 || idle::SeenQuiet(fd, idle::Look::Input)) return {};
   ssize_t n = read(fd, buffer, size);
   if (n > 0) return {static_cast<size_t>(n), false};
   if (n < 0 && TransientError(errno)) return {};
@@ -57,6 +58,7 @@ Io WriteNow(int fd, const char* bytes, size_t size) {
 }
 
 bool HungUp(int fd) {
+  if (idle::SeenQuiet(fd, idle::Look::HangUp)) return false;
   pollfd p{fd, POLLIN | POLLRDHUP, 0};
   if (poll(&p, 1, 0) <= 0) return false;
   return (p.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) != 0;

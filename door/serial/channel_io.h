@@ -9,12 +9,14 @@
 
 namespace serial {
 
-// read()/write() on a nonblocking descriptor.
+// read()/write() on a nonblocking descriptor. A read right after a wait that found
+// the descriptor without input is answered "nothing now" without asking again.
 Io ReadNow(int fd, char* buffer, size_t size);
 Io WriteNow(int fd, const char* bytes, size_t size);
 
 // True when poll reports that the other side hung up (or the descriptor failed),
-// whether or not bytes it sent are still waiting to be read.
+// whether or not bytes it sent are still waiting to be read. Right after a wait that
+// saw no hang-up on fd, that answer stands.
 bool HungUp(int fd);
 
 bool DescriptorOpen(int fd);

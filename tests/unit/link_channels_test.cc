@@ -150,6 +150,38 @@ TEST_P(LinkChannelTest, AWaitDoesNotWakeForADeadLine) {
   EXPECT_FALSE(idle::WaitForInput(20));
 }
 
+// A look right after a wait may take the wait's word that nothing was there, once;
+// the look after it, or any look later on, asks the line itself.
+TEST_P(LinkChannelTest, AKeyRightAfterAQuietWaitIsFoundByTheNextLook) {
+  EXPECT_FALSE(idle::WaitForInput(0));
+  WriteAll(toDoor_, "k");
+  SerialCharReady();  // may still go by the wait's word
+  EXPECT_TRUE(SerialCharReady());
+  EXPECT_EQ(SerialReadChar(), 'k');
+}
+
+TEST_P(LinkChannelTest, AHangUpRightAfterAQuietWaitIsFoundByTheNextLook) {
+  EXPECT_FALSE(idle::WaitForInput(0));
+  Hangup();
+  SerialCarrier();
+  EXPECT_FALSE(SerialCarrier());
+}
+
+TEST_P(LinkChannelTest, AWaitsWordIsNotTakenOnceItIsOld) {
+  EXPECT_FALSE(idle::WaitForInput(0));
+  WriteAll(toDoor_, "k");
+  usleep(5000);
+  EXPECT_TRUE(SerialCharReady());
+}
+
+TEST_P(LinkChannelTest, AWaitWakesForAHangUpWithInputStillQueued) {
+  WriteAll(toDoor_, "QW");
+  ASSERT_TRUE(SerialCharReady());
+  Hangup();
+  EXPECT_TRUE(idle::WaitForInput(2000));
+  EXPECT_FALSE(SerialCarrier());
+}
+
 TEST_P(LinkChannelTest, DroppingDtrEndsTheConnection) {
   SerialSend("queued");
   SerialDropDtr();
