@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <thread>
 #include <cerrno>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct Seen {
 };
 Seen seen[2];
 int64_t seenAtMs = -1;
+std::thread::id seenBy;  // only the thread that waited takes the wait's word
 
 void ForgetSeen() {
   for (Seen& s : seen) s = Seen{};
@@ -37,6 +39,7 @@ void Remember(const pollfd* fds, int count, bool polled) {
   ForgetSeen();
   if (!polled) return;
   seenAtMs = MonotonicMs();
+  seenBy = std::this_thread::get_id();
   for (int i = 1; i < count && i <= 2; ++i) seen[i - 1] = Seen{fds[i].fd, fds[i].revents};
 }
 
@@ -129,7 +132,7 @@ void StepAside(int ms) {
 }
 
 bool SeenQuiet(int fd, Look look) {
-  if (fd < 0 || MonotonicMs() - seenAtMs > 1) return false;
+  if (fd < 0 || MonotonicMs() - seenAtMs > 1 || seenBy != std::this_thread::get_id()) return false;
   for (Seen& s : seen) {
     if (s.fd != fd) continue;
     constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
