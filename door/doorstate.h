@@ -51,6 +51,9 @@ struct DoorState {
   bool KeyPending = false;
   uint8_t PendingKey = 0;
   bool RemoteKey = false;
+  // A key was read and its answer may still be on its way: the next wait lets the
+  // caller's side run before it redraws the sysop's screen.
+  bool AnswerDue = false;
   bool InChat = false, EndChat = false;
   void (*ChatHook)() = nullptr;
   bool HungUp = false;

@@ -64,8 +64,10 @@ void DoorClearScreen() {
 }
 
 void SendAnswerFirst() {
-  if (Door.LocalOnly || !SerialSendQueued()) return;
-  // A key already in hand is answered at once: there is nothing to wait for.
-  if (!ConsoleHasTerminal() || SerialInputBuffered() || ConsoleKeyQueued()) return;
-  idle::StepAside(kMirrorPauseMs);
+  // With a key already in hand, what is queued goes out together with its answer, in
+  // one write, at the next wait.
+  if (Door.LocalOnly || SerialInputBuffered() || ConsoleKeyQueued()) return;
+  bool answer = Door.AnswerDue;
+  Door.AnswerDue = false;
+  if (SerialSendQueued() && answer && ConsoleHasTerminal()) idle::StepAside(kMirrorPauseMs);
 }

@@ -29,10 +29,11 @@ std::string ForegroundSequence(int fg, int bg);
 std::string BackgroundSequence(int bg);
 // Sends bytes to the caller unless the door runs locally.
 void DoorSend(std::string_view bytes);
-// A key wait begins: what the program answered to the last key (its echo) goes to the
-// caller now, ahead of the looks at the line and the redraw of the sysop's screen.
-// With a sysop's screen to redraw and no key already in hand, the door then steps
-// aside until the next byte or for kMirrorPauseMs: the caller's side runs first, and
-// a burst of keys is mirrored once.
+// A key wait begins: what the program answered to the last key (its echo, a new
+// screen) goes to the caller now, ahead of the looks at the line and the redraw of
+// the sysop's screen, unless the next key is already in hand (then it goes with that
+// key's answer). With a sysop's screen to redraw the door then steps aside until the
+// next byte or for kMirrorPauseMs: the caller's side runs first, and a burst of keys
+// is mirrored once. Output that answers no key (a spinner's frame) just goes out.
 void SendAnswerFirst();
 inline constexpr int kMirrorPauseMs = 1;

@@ -126,6 +126,7 @@ bool DoorKeyWaiting() {
 // One look per pause: a key that comes while the wait runs out is found by the next
 // call's first look, which follows at once.
 bool DoorWaitForKey(int64_t untilMs) {
+  SendAnswerFirst();
   for (;;) {
     if (DoorKeyWaiting()) return true;
     if (MonotonicMs() >= untilMs) return false;
@@ -134,9 +135,10 @@ bool DoorWaitForKey(int64_t untilMs) {
   }
 }
 
+namespace {
 // A pass finds the caller gone before it takes a key the caller queued: a hang-up
 // ends the door at once, however much input is still waiting.
-uint8_t DoorReadKey() {
+uint8_t TakeKey() {
   if (Door.KeyPending) {
     Door.KeyPending = false;
     return Door.PendingKey;
@@ -163,6 +165,13 @@ uint8_t DoorReadKey() {
     CheckInactivity();
     idle::WaitUntil(NextLookMs());
   }
+}
+}  // namespace
+
+uint8_t DoorReadKey() {
+  uint8_t key = TakeKey();
+  Door.AnswerDue = true;
+  return key;
 }
 
 uint8_t DoorReadTextKey() {

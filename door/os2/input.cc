@@ -135,7 +135,8 @@ bool DoorKeyWaiting() {
   return waiting;
 }
 
-uint8_t DoorReadKey() {
+namespace {
+uint8_t TakeKey() {
   if (Door.KeyPending) {
     Door.KeyPending = false;
     return Door.PendingKey;
@@ -162,10 +163,18 @@ uint8_t DoorReadKey() {
     BlockForInput();
   }
 }
+}  // namespace
+
+uint8_t DoorReadKey() {
+  uint8_t key = TakeKey();
+  Door.AnswerDue = true;
+  return key;
+}
 
 // Keys already taken into the link's or the console's queue wake no poll: each pass
 // looks first.
 bool DoorWaitForKey(int64_t untilMs) {
+  SendAnswerFirst();
   for (;;) {
     if (DoorKeyWaiting()) return true;
     if (MonotonicMs() >= untilMs) return false;

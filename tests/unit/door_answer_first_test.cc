@@ -59,6 +59,7 @@ class AnswerFirstTest : public DoorTest {
 };
 
 TEST_F(AnswerFirstTest, TheCallerHasTheEchoBeforeTheSysopsScreenIsRedrawn) {
+  Door.AnswerDue = true;  // a key was read
   DoorWrite("e");
   SendAnswerFirst();
   EXPECT_EQ(ReadCaller(ends_.caller, 1).bytes, "e");
