@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -61,13 +62,26 @@ struct Pty {
   std::string slavePath;
 };
 
+// Every pty end is closed on exec: each program gets only the terminals given to it
+// (a floor program would take another program's descriptor 3 for its second one).
 Pty OpenPty() {
   Pty p;
   char name[128];
   winsize size{25, 80, 0, 0};  // a sysop's terminal of the door's own size
   if (openpty(&p.master, &p.slave, name, nullptr, &size) != 0) std::perror("openpty");
+  fcntl(p.master, F_SETFD, FD_CLOEXEC);
+  fcntl(p.slave, F_SETFD, FD_CLOEXEC);
   p.slavePath = name;
   return p;
+}
+
+// In a child before exec: fd as descriptor `at`, kept across the exec.
+void Give(int fd, int at) {
+  if (fd == at) {
+    fcntl(fd, F_SETFD, 0);
+  } else {
+    dup2(fd, at);
+  }
 }
 
 // A program under measurement: its standard input and output are the caller's pty.
@@ -88,15 +102,11 @@ void Start(Program& p, const std::string& exe, const fs::path& dir, bool withCon
   p.pid = fork();
   if (p.pid == 0) {
     setsid();
-    dup2(p.caller.slave, 0);
-    dup2(p.caller.slave, 1);
-    if (withConsole && secondOnFd3) dup2(p.console.slave, 3);
-    // The program keeps only what it is given: the test's ends of the ptys stay here.
-    for (int fd : {p.caller.master, p.caller.slave, p.console.master, p.console.slave})
-      if (fd > 3 || (fd == 3 && !(withConsole && secondOnFd3))) close(fd);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    if (null != 2) close(null);
+    Give(p.caller.slave, 0);
+    Give(p.caller.slave, 1);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    Give(null, 2);
+    if (withConsole && secondOnFd3) Give(p.console.slave, 3);
     if (chdir(dir.c_str()) != 0) _exit(127);
     setenv("BROGH_LINK", "stdio", 1);
     setenv("BROGH_CONSOLE", withConsole ? p.console.slavePath.c_str() : "none", 1);
@@ -203,18 +213,26 @@ struct IdleFigure {
   double wakeupsPerSecond = 0;
 };
 
-// Keeps reading the caller's side (as a terminal would) for `seconds` and reports
-// what the program cost meanwhile.
-IdleFigure MeasureIdle(Program& p, int seconds) {
-  Usage before = UsageOf(p.pid);
+// Keeps reading the caller's side of both programs (as a terminal would) for
+// `seconds` and reports what each cost meanwhile: a door and its floor are measured
+// in the same window, so both meet the machine in the same state.
+std::pair<IdleFigure, IdleFigure> MeasureIdle(Program& door, Program& floor, int seconds) {
+  Usage before[2] = {UsageOf(door.pid), UsageOf(floor.pid)};
   auto start = Clock::now();
   while (MsSince(start) < seconds * 1000.0) {
-    ReadSome(p, 200);
-    p.seen.clear();
+    pollfd fds[2] = {{door.caller.master, POLLIN, 0}, {floor.caller.master, POLLIN, 0}};
+    if (poll(fds, 2, 200) <= 0) continue;
+    char buf[16384];
+    for (const pollfd& f : fds) {
+      if (f.revents != 0 && read(f.fd, buf, sizeof buf) <= 0) return {};
+    }
   }
-  Usage after = UsageOf(p.pid);
+  Usage after[2] = {UsageOf(door.pid), UsageOf(floor.pid)};
   double wall = MsSince(start) / 1000.0;
-  return {100.0 * (after.cpuNs - before.cpuNs) / 1e9 / wall, (after.switches - before.switches) / wall};
+  auto figure = [wall](const Usage& b, const Usage& a) {
+    return IdleFigure{100.0 * (a.cpuNs - b.cpuNs) / 1e9 / wall, (a.switches - b.switches) / wall};
+  };
+  return {figure(before[0], after[0]), figure(before[1], after[1])};
 }
 
 fs::path DoorDir(const std::string& flavour) {
@@ -245,29 +263,37 @@ void PrintRow(const char* what, double door, double floor, const char* unit) {
     std::printf("  %-44s %10.4f %-6s floor %10.4f\n", what, door, unit, floor);
 }
 
-struct Floors {
-  IdleFigure idle, spinner, mirroredSpinner;
-};
+// A floor program to run beside a door: the poll program, or the C spinner on one
+// terminal or (mirrored) on two.
+void StartFloor(Program& p, const char* name, bool mirrored = false) {
+  Start(p, kBuild + "/bench/floor_" + name, fs::temp_directory_path(), mirrored, mirrored);
+  DrainFor(p, 100);  // a spinner never rests
+}
 
-void IdleFigures(const std::string& flavour, int seconds, const Floors& floors) {
-  const IdleFigure& floor = floors.idle;
+void PrintIdle(const std::string& what, const std::string& flavour, const std::pair<IdleFigure, IdleFigure>& m) {
+  PrintRow((what + ", CPU % of a core (" + flavour + ")").c_str(), m.first.cpuPercent, m.second.cpuPercent, "%");
+  PrintRow((what + ", wake-ups/s (" + flavour + ")").c_str(), m.first.wakeupsPerSecond, m.second.wakeupsPerSecond,
+           "/s");
+}
+
+void IdleFigures(const std::string& flavour, int seconds) {
   Program door;
   Start(door, DoorExe(flavour), DoorDir(flavour), true);
   if (ReachMenu(door)) {
     DrainFor(door, 200);
-    IdleFigure spin = MeasureIdle(door, seconds);
+    Program floor;
+    StartFloor(floor, "spinner", true);
+    auto spin = MeasureIdle(door, floor, seconds);
+    Stop(floor);
     Send(door, "p");
     if (Expect(door, "core")) {
       Settle(door, 200);  // a guess: nothing moves
-      IdleFigure guess = MeasureIdle(door, seconds);
-      PrintRow(("idle at a guess, CPU % of a core (" + flavour + ")").c_str(), guess.cpuPercent, floor.cpuPercent, "%");
-      PrintRow(("idle at a guess, wake-ups per second (" + flavour + ")").c_str(), guess.wakeupsPerSecond,
-               floor.wakeupsPerSecond, "/s");
+      Program idle;
+      StartFloor(idle, "idle_poll");
+      PrintIdle("idle at a guess", flavour, MeasureIdle(door, idle, seconds));
+      Stop(idle);
     }
-    PrintRow(("idle at the menu spinner, mirrored, CPU % (" + flavour + ")").c_str(), spin.cpuPercent,
-             floors.mirroredSpinner.cpuPercent, "%");
-    PrintRow(("idle at the menu spinner, mirrored, wake-ups/s (" + flavour + ")").c_str(), spin.wakeupsPerSecond,
-             floors.mirroredSpinner.wakeupsPerSecond, "/s");
+    PrintIdle("idle at the menu spinner, mirrored", flavour, spin);
   }
   Stop(door);
 
@@ -275,11 +301,10 @@ void IdleFigures(const std::string& flavour, int seconds, const Floors& floors) 
   Start(headless, DoorExe(flavour), DoorDir(flavour), false);
   if (ReachMenu(headless)) {
     DrainFor(headless, 200);
-    IdleFigure spin = MeasureIdle(headless, seconds);
-    PrintRow(("idle at the menu spinner, headless, CPU % (" + flavour + ")").c_str(), spin.cpuPercent,
-             floors.spinner.cpuPercent, "%");
-    PrintRow(("idle at the menu spinner, headless, wake-ups/s (" + flavour + ")").c_str(), spin.wakeupsPerSecond,
-             floors.spinner.wakeupsPerSecond, "/s");
+    Program floor;
+    StartFloor(floor, "spinner");
+    PrintIdle("idle at the menu spinner, headless", flavour, MeasureIdle(headless, floor, seconds));
+    Stop(floor);
   }
   Stop(headless);
 }
@@ -310,7 +335,7 @@ double EchoFloorKey(Program& echo) {
   return ms;
 }
 
-void ResponseFigures(const std::string& flavour, int samples) {
+void ResponseFigures(const std::string& flavour, int samples, int echoSamples) {
   Program floorEcho;
   Start(floorEcho, kBuild + "/bench/floor_echo", fs::temp_directory_path(), false);
   Settle(floorEcho, 100);
@@ -344,7 +369,7 @@ void ResponseFigures(const std::string& flavour, int samples) {
   floor.clear();
   if (Expect(door, "Character")) {
     Settle(door, 100);  // a field: nothing moves
-    for (int i = 0; i < samples; ++i) {
+    for (int i = 0; i < echoSamples; ++i) {
       floor.push_back(EchoFloorKey(floorEcho));
       echo.push_back(TimeAnswer(door, i % 2 ? "\b" : "e", i % 2 ? "\b \b" : "e"));
       Settle(door, 5);
@@ -436,23 +461,9 @@ int main(int argc, char** argv) {
   std::printf("bench_ratios: each figure beside its floor, measured in this run (%d s per idle figure)\n",
               seconds);
 
-  Floors floors;
-  Program floorIdle;
-  Start(floorIdle, kBuild + "/bench/floor_idle_poll", fs::temp_directory_path(), false);
-  floors.idle = MeasureIdle(floorIdle, seconds);
-  Stop(floorIdle);
-  // A spinner's floor: a C program drawing a frame every 40 ms, waking for a key; on
-  // one terminal, and on two as a door mirrored on the sysop's screen.
-  for (bool mirrored : {false, true}) {
-    Program floorSpinner;
-    Start(floorSpinner, kBuild + "/bench/floor_spinner", fs::temp_directory_path(), mirrored, mirrored);
-    (mirrored ? floors.mirroredSpinner : floors.spinner) = MeasureIdle(floorSpinner, seconds);
-    Stop(floorSpinner);
-  }
-
   for (const char* flavour : {"dos", "os2"}) {
-    IdleFigures(flavour, seconds, floors);
-    ResponseFigures(flavour, 300);
+    IdleFigures(flavour, seconds);
+    ResponseFigures(flavour, 300, 1000);
     StartupFigures(flavour, 30);
   }
   SaveFigures(100000, 10);
