@@ -3,7 +3,7 @@
 // link behind them at start-up (the dos flavour its FOSSIL layer over the Linux
 // channels, tests an in-memory link). While Door.LocalOnly is set none of them is
 // called. Sends are fire-and-forget and receiving is by polling: nothing here waits
-// for input, and no result of a send is ever looked at.
+// for input, and no result of a send is looked at beyond whether bytes went out.
 
 #include <cstdint>
 #include <memory>

@@ -3,8 +3,8 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <thread>
 #include <cerrno>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
