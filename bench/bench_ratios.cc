@@ -213,26 +213,46 @@ struct IdleFigure {
   double wakeupsPerSecond = 0;
 };
 
+// A door's and its floor's figures over one window, and the median of the ratios of
+// their CPU in its slices: a moment in which the machine is busy elsewhere (a vCPU
+// taken away, a neighbour's burst) moves one slice, not the ratio.
+struct IdleComparison {
+  IdleFigure door, floor;
+  double cpuRatio = 0;
+};
+
 // Keeps reading the caller's side of both programs (as a terminal would) for
 // `seconds` and reports what each cost meanwhile: a door and its floor are measured
 // in the same window, so both meet the machine in the same state.
-std::pair<IdleFigure, IdleFigure> MeasureIdle(Program& door, Program& floor, int seconds) {
-  Usage before[2] = {UsageOf(door.pid), UsageOf(floor.pid)};
-  auto start = Clock::now();
-  while (MsSince(start) < seconds * 1000.0) {
-    pollfd fds[2] = {{door.caller.master, POLLIN, 0}, {floor.caller.master, POLLIN, 0}};
-    if (poll(fds, 2, 200) <= 0) continue;
-    char buf[16384];
-    for (const pollfd& f : fds) {
-      if (f.revents != 0 && read(f.fd, buf, sizeof buf) <= 0) return {};
-    }
-  }
-  Usage after[2] = {UsageOf(door.pid), UsageOf(floor.pid)};
-  double wall = MsSince(start) / 1000.0;
-  auto figure = [wall](const Usage& b, const Usage& a) {
+IdleComparison MeasureIdle(Program& door, Program& floor, int seconds) {
+  constexpr int kSliceSeconds = 5;
+  const int slices = std::max(1, seconds / kSliceSeconds);
+  auto figure = [](const Usage& b, const Usage& a, double wall) {
     return IdleFigure{100.0 * (a.cpuNs - b.cpuNs) / 1e9 / wall, (a.switches - b.switches) / wall};
   };
-  return {figure(before[0], after[0]), figure(before[1], after[1])};
+  Usage first[2] = {UsageOf(door.pid), UsageOf(floor.pid)};
+  Usage before[2] = {first[0], first[1]};
+  std::vector<double> ratios;
+  auto start = Clock::now();
+  for (int slice = 1; slice <= slices; ++slice) {
+    auto sliceStart = Clock::now();
+    while (MsSince(start) < seconds * 1000.0 * slice / slices) {
+      pollfd fds[2] = {{door.caller.master, POLLIN, 0}, {floor.caller.master, POLLIN, 0}};
+      if (poll(fds, 2, 200) <= 0) continue;
+      char buf[16384];
+      for (const pollfd& f : fds) {
+        if (f.revents != 0 && read(f.fd, buf, sizeof buf) <= 0) return {};
+      }
+    }
+    Usage after[2] = {UsageOf(door.pid), UsageOf(floor.pid)};
+    double wall = MsSince(sliceStart) / 1000.0;
+    double floorCpu = figure(before[1], after[1], wall).cpuPercent;
+    if (floorCpu > 0) ratios.push_back(figure(before[0], after[0], wall).cpuPercent / floorCpu);
+    before[0] = after[0];
+    before[1] = after[1];
+  }
+  double wall = MsSince(start) / 1000.0;
+  return {figure(first[0], before[0], wall), figure(first[1], before[1], wall), Median(ratios)};
 }
 
 fs::path DoorDir(const std::string& flavour) {
@@ -270,9 +290,12 @@ void StartFloor(Program& p, const char* name, bool mirrored = false) {
   DrainFor(p, 100);  // a spinner never rests
 }
 
-void PrintIdle(const std::string& what, const std::string& flavour, const std::pair<IdleFigure, IdleFigure>& m) {
-  PrintRow((what + ", CPU % of a core (" + flavour + ")").c_str(), m.first.cpuPercent, m.second.cpuPercent, "%");
-  PrintRow((what + ", wake-ups/s (" + flavour + ")").c_str(), m.first.wakeupsPerSecond, m.second.wakeupsPerSecond,
+void PrintIdle(const std::string& what, const std::string& flavour, const IdleComparison& m) {
+  PrintRow((what + ", CPU % of a core (" + flavour + ")").c_str(), m.door.cpuPercent, m.floor.cpuPercent, "%");
+  if (m.cpuRatio > 0)
+    std::printf("  %-44s %10.2f   (median of the ratios of its 5 s slices)\n",
+                (what + ", CPU ratio (" + flavour + ")").c_str(), m.cpuRatio);
+  PrintRow((what + ", wake-ups/s (" + flavour + ")").c_str(), m.door.wakeupsPerSecond, m.floor.wakeupsPerSecond,
            "/s");
 }
 

@@ -2,6 +2,8 @@
 // rest (DoorWrite, the pipe codes, colours, cursor, pause) live in door/<flavour>/.
 #include "door/output.h"
 
+#include <charconv>
+
 #include "console/console.h"
 #include "door/doorstate.h"
 #include "door/serial.h"
@@ -35,6 +37,18 @@ std::string BackgroundSequence(int bg) {
   seq += static_cast<char>('0' + AnsiDigit(bg));
   seq += 'm';
   return seq;
+}
+
+CursorMove::CursorMove(int x, int y) {
+  char* out = bytes_;
+  char* end = bytes_ + sizeof bytes_;
+  *out++ = kEsc;
+  *out++ = '[';
+  out = std::to_chars(out, end, y).ptr;
+  *out++ = ';';
+  out = std::to_chars(out, end, x).ptr;
+  *out++ = 'H';
+  size_ = static_cast<size_t>(out - bytes_);
 }
 
 void DoorSend(std::string_view bytes) {

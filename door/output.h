@@ -27,6 +27,17 @@ int AnsiDigit(int colour);
 std::string ForegroundSequence(int fg, int bg);
 // The sequence DoorSetBackground sends for `bg` (0-7).
 std::string BackgroundSequence(int bg);
+// The cursor move DoorGotoXY sends (ESC [ row ; column H), built without the heap:
+// a spinner sends two a frame.
+class CursorMove {
+ public:
+  CursorMove(int x, int y);
+  std::string_view Bytes() const { return {bytes_, size_}; }
+
+ private:
+  char bytes_[32];
+  size_t size_ = 0;
+};
 // Sends bytes to the caller unless the door runs locally.
 void DoorSend(std::string_view bytes);
 // A key wait begins: what the program answered to the last key (its echo, a new

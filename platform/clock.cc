@@ -14,11 +14,18 @@ LocalTime Now() {
   // The same clock the waits measure their sleeps against (time() may run a tick behind).
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
+  // Waits look at the clock many times a second; the local time is worked out once
+  // per second of the clock (per thread: the os2 door's status thread reads it too).
+  thread_local std::time_t convertedSecond = -1;
+  thread_local LocalTime converted;
+  if (ts.tv_sec == convertedSecond) return converted;
   std::time_t now = ts.tv_sec;
   std::tm tm{};
   localtime_r(&now, &tm);
-  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
-                   tm.tm_hour, tm.tm_min, tm.tm_sec};
+  converted = LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
+                        tm.tm_hour, tm.tm_min, tm.tm_sec};
+  convertedSecond = now;
+  return converted;
 }
 
 int32_t SecondsOfDay(const LocalTime& t) { return t.hour * 3600 + t.minute * 60 + t.second; }

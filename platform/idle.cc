@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -29,7 +28,9 @@ struct Seen {
 };
 Seen seen[2];
 int64_t seenAtMs = -1;
-std::thread::id seenBy;  // only the thread that waited takes the wait's word
+// Only the thread that waited takes the wait's word: each thread's own mark says which.
+thread_local const char threadMark = 0;
+const char* seenBy = nullptr;
 
 void ForgetSeen() {
   for (Seen& s : seen) s = Seen{};
@@ -39,7 +40,7 @@ void Remember(const pollfd* fds, int count, bool polled) {
   ForgetSeen();
   if (!polled) return;
   seenAtMs = MonotonicMs();
-  seenBy = std::this_thread::get_id();
+  seenBy = &threadMark;
   for (int i = 1; i < count && i <= 2; ++i) seen[i - 1] = Seen{fds[i].fd, fds[i].revents};
 }
 
@@ -132,7 +133,7 @@ void StepAside(int ms) {
 }
 
 bool SeenQuiet(int fd, Look look) {
-  if (fd < 0 || MonotonicMs() - seenAtMs > 1 || seenBy != std::this_thread::get_id()) return false;
+  if (fd < 0 || MonotonicMs() - seenAtMs > 1 || seenBy != &threadMark) return false;
   for (Seen& s : seen) {
     if (s.fd != fd) continue;
     constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;

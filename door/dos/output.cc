@@ -97,7 +97,7 @@ void DoorGotoXY(int x, int y) {
   if (!Door.AnsiOn) return;
   ConsoleGotoXY(x, y);
   Door.LineCount = static_cast<int16_t>(y);
-  Send(std::string{kEsc} + "[" + std::to_string(y) + ";" + std::to_string(x) + "H");
+  Send(CursorMove(x, y).Bytes());
 }
 
 void DoorClearEol() {

@@ -120,7 +120,7 @@ void DoorGotoXY(int x, int y) {
   ConsoleGotoXY(x, y);
   Door.LineCount = static_cast<int16_t>(y);
   if (AnsiToCaller())
-    DoorSend(std::string{kEsc} + "[" + std::to_string(y % 1000) + ";" + std::to_string(x % 1000) + "H");
+    DoorSend(CursorMove(x % 1000, y % 1000).Bytes());
 }
 
 void DoorClearEol() {
