@@ -11,6 +11,8 @@
 // that this program reads as the caller's terminal), a DOOR.SYS saying remote, and
 // the sysop's screen mirrored on a second pty that a thread keeps reading — or, for
 // the headless figures, no sysop's screen (how a Linux BBS starts a door on stdio).
+// With two cores or more, this program keeps to one and the door or floor it measures
+// runs on another, the same for both.
 //
 //   bench_ratios [seconds]   seconds per idle figure (default 20; 60 for a minute's average)
 //
@@ -19,6 +21,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,11 +99,42 @@ struct Program {
 
 // A door gets its second terminal (the sysop's screen) by name, a floor program
 // (secondOnFd3) on descriptor 3.
+// Where things run. With two cores or more this program (the caller's side and the
+// sysop's screen) keeps to one and every program it measures, door or floor, to
+// another: a door and its floor then meet the same core in the same state. Left to
+// the scheduler, a floor that lands on this program's core answers without waking
+// the other one, and on a virtual machine a wake-up across cores can cost
+// milliseconds when the host runs both on one.
+struct Placement {
+  bool pinned = false;
+  cpu_set_t bench{}, measured{};
+};
+
+Placement& Cores() {
+  static Placement placement = [] {
+    Placement p;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return p;
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu)
+      if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+    CPU_ZERO(&p.bench);
+    CPU_ZERO(&p.measured);
+    CPU_SET(cpus[0], &p.bench);
+    CPU_SET(cpus[1], &p.measured);
+    p.pinned = true;
+    return p;
+  }();
+  return placement;
+}
+
 void Start(Program& p, const std::string& exe, const fs::path& dir, bool withConsole, bool secondOnFd3 = false) {
   p.caller = OpenPty();
   if (withConsole) p.console = OpenPty();
   p.pid = fork();
   if (p.pid == 0) {
+    if (Cores().pinned) sched_setaffinity(0, sizeof(cpu_set_t), &Cores().measured);
     setsid();
     Give(p.caller.slave, 0);
     Give(p.caller.slave, 1);
@@ -481,8 +515,10 @@ void SaveFigures(size_t players, int saves) {
 int main(int argc, char** argv) {
   int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   signal(SIGPIPE, SIG_IGN);
-  std::printf("bench_ratios: each figure beside its floor, measured in this run (%d s per idle figure)\n",
-              seconds);
+  // Before any thread starts: the sysop's screen readers keep to this core too.
+  if (Cores().pinned) sched_setaffinity(0, sizeof(cpu_set_t), &Cores().bench);
+  std::printf("bench_ratios: each figure beside its floor, measured in this run (%d s per idle figure%s)\n",
+              seconds, Cores().pinned ? "; this program on one core, door and floor on another" : "");
 
   for (const char* flavour : {"dos", "os2"}) {
     IdleFigures(flavour, seconds);
