@@ -97,8 +97,6 @@ struct Program {
   std::string seen;  // the caller's bytes since the last Expect
 };
 
-// A door gets its second terminal (the sysop's screen) by name, a floor program
-// (secondOnFd3) on descriptor 3.
 // Where things run. With two cores or more this program (the caller's side and the
 // sysop's screen) keeps to one and every program it measures, door or floor, to
 // another: a door and its floor then meet the same core in the same state. Left to
@@ -129,6 +127,8 @@ Placement& Cores() {
   return placement;
 }
 
+// A door gets its second terminal (the sysop's screen) by name, a floor program
+// (secondOnFd3) on descriptor 3.
 void Start(Program& p, const std::string& exe, const fs::path& dir, bool withConsole, bool secondOnFd3 = false) {
   p.caller = OpenPty();
   if (withConsole) p.console = OpenPty();
