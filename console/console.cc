@@ -100,6 +100,8 @@ void ConsoleWriteLn(std::string_view text) {
   C().screen.Write("\r\n");
 }
 
+// The new row is blanks in black, not NULs: the chat reads rows back and sends them
+// to the caller again, and a NUL moves neither the caller's cursor nor this screen's.
 void ConsoleScrollUp() { C().screen.ScrollUp(0); }
 void ConsoleScrollDown() { C().screen.ScrollDown(0); }
 

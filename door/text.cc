@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "platform/files.h"
 
 namespace {
@@ -116,4 +114,5 @@ bool FileExists(const std::string& name) {
   return access(path.c_str(), R_OK) == 0;
 }
 
-void EraseFile(const std::string& name) { std::remove(ResolveFileName(name).c_str()); }
+// A file only: a folder of that name stays, as it would on the system the door comes from.
+void EraseFile(const std::string& name) { unlink(ResolveFileName(name).c_str()); }

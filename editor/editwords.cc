@@ -10,6 +10,7 @@
 #include "editor/fieldinput.h"
 #include "editor/pipewriter.h"
 #include "editor/wordrewrite.h"
+#include "platform/files.h"
 #include "platform/programend.h"
 
 namespace {
@@ -47,10 +48,18 @@ void OpenWordFileForReading() {
   if (!Editor.WordFile.OpenForReading()) FailFileError(errno);
 }
 
+// Editing takes the word file for reading and writing, since its rewrite replaces it:
+// a file the sysop has write-protected stops the editor with a run-time error before
+// a record is shown, and stays as it is.
+void OpenWordFileForEditing() {
+  OpenWordFileForReading();
+  if (FileWriteProtected(kWordFileName)) FailFileError(EACCES);
+}
+
 void EditWordNumber(int32_t n) {
   SetEditorWindow();
   ConsoleClear();
-  OpenWordFileForReading();
+  OpenWordFileForEditing();
   bool inRange = n >= 0 && n < Editor.WordFile.Count();
   if (inRange) Editor.CurrentWord = Editor.WordFile.Read(n);
   Editor.WordFile.Close();
@@ -76,7 +85,7 @@ void EditWordNumber(int32_t n) {
 void EditAllWords() {
   SetEditorWindow();
   ConsoleClear();
-  OpenWordFileForReading();
+  OpenWordFileForEditing();
   WordEdits edits;
   // The walk goes on to the end as it stands, so words added by callers meanwhile
   // are shown too; anything added after the walk is kept by the rewrite.

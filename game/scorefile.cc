@@ -62,12 +62,7 @@ bool IsToday(const ScoreRecord& record, const LocalTime& today) {
 // A score file nobody may write (no write permission bit, or none for this process)
 // is the sysop's choice to freeze the table: every caller, new or known, is told so
 // before playing, instead of a new caller failing and a known one replacing it.
-bool ScoreFileReadOnly() {
-  std::string name = FinalPath(ResolveFileName(kScoreFileName));
-  struct stat st {};
-  if (stat(name.c_str(), &st) != 0) return false;
-  return (st.st_mode & 0222) == 0 || faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0;
-}
+bool ScoreFileReadOnly() { return FileWriteProtected(kScoreFileName); }
 
 [[noreturn]] void RefuseReadOnlyScoreFile() {
   DoorWritePipeLn("");

@@ -44,6 +44,13 @@ std::string FinalPath(const std::string& path) {
   return current;
 }
 
+bool FileWriteProtected(const std::string& path) {
+  std::string name = FinalPath(ResolveFileName(path));
+  struct stat st {};
+  if (stat(name.c_str(), &st) != 0) return false;
+  return (st.st_mode & 0222) == 0 || faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
 bool WriteAll(int fd, const void* data, size_t size) {
   auto* p = static_cast<const char*>(data);
   while (size > 0) {

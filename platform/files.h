@@ -19,6 +19,11 @@ std::string ResolveFileName(const std::string& path);
 // target does not exist yet); any other name is returned as it is.
 std::string FinalPath(const std::string& path);
 
+// A file nobody may write (no write permission bit) or this process may not write:
+// the sysop has frozen it. The name is resolved as above and its links followed;
+// false when there is no such file.
+bool FileWriteProtected(const std::string& path);
+
 // Syncs `staged` to disk and renames it over `target` (resolved as above), then syncs
 // the directory. Returns false (errno set) when a step fails; `target` is then unchanged.
 bool ReplaceFile(const std::string& staged, const std::string& target);

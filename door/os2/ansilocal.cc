@@ -26,7 +26,7 @@ constexpr int kTextBottom = 24;
 constexpr int kLastTabStop = 80;
 
 // ESC "(" or ESC ")" seen: the next byte names a character set.
-bool inCharset = false;
+bool InCharset = false;
 
 int Value(std::string_view text) { return TextToInt(text).value; }
 int AtLeastOne(int n) { return n < 1 ? 1 : n; }
@@ -62,7 +62,9 @@ void CursorPosition(const std::string& seq) {
 
 // ESC "[J"/"[0J": the rows from the cursor's to the last in light grey on black;
 // ESC "[1J": the rows from the first to the cursor's, black background. The text
-// window is rows 1-24 again afterwards and the cursor stays where it was.
+// window is rows 1-24 again afterwards and the cursor stays where it was. The cursor
+// is kept here, not in the position ESC "7" or ESC "[s" saved, which a terminal keeps
+// across an erase: a later ESC "[u" goes back where the caller's cursor goes.
 void EraseDisplay(int mode) {
   ScreenModel& screen = ConsoleScreen();
   int col = screen.ScreenCursorX();
@@ -159,7 +161,7 @@ void RunControl(char final, const std::string& seq) {
 
 void EndSequence() {
   LocalAnsi.InEscape = LocalAnsi.InCsi = false;
-  inCharset = false;
+  InCharset = false;
   LocalAnsi.Sequence.clear();
 }
 
@@ -168,7 +170,7 @@ void RunEscape(char c) {
   switch (c) {
     case '[': LocalAnsi.InCsi = true; return;
     case '(':
-    case ')': inCharset = true; return;
+    case ')': InCharset = true; return;
     case 'A': MoveBy(0, -1); break;
     case 'B': MoveBy(0, 1); break;
     case 'C': MoveBy(1, 0); break;
@@ -210,7 +212,10 @@ void CollectControl(char c) {
 }
 
 // The byte after ESC "(" or ESC ")" names a character set ("0", "1", "2", "A", "B",
-// "U"); the console has one set, so it ends the designation without effect.
+// "U"); the console has one set, so it ends the designation without effect. Any other
+// byte ends it too, as on the caller's terminal, which takes exactly one byte there:
+// waiting on for one of the six would swallow the text in between and leave this
+// screen out of step with the caller's.
 void EndCharset() { EndSequence(); }
 
 bool Ignored(char c) { return c == 0 || c == 7 || c == 15; }
@@ -219,7 +224,7 @@ bool Ignored(char c) { return c == 0 || c == 7 || c == 15; }
 
 void LocalAnsiReset() {
   LocalAnsi = LocalAnsiState{};
-  inCharset = false;
+  InCharset = false;
   ConsoleSetFg(LocalAnsi.Fg);
   ConsoleSetBg(LocalAnsi.Bg);
 }
@@ -232,7 +237,7 @@ void LocalAnsiWrite(std::string_view text) {
     plain.clear();
   };
   for (char c : text) {
-    if (inCharset) {
+    if (InCharset) {
       EndCharset();
     } else if (LocalAnsi.InCsi) {
       CollectControl(c);

@@ -1,7 +1,9 @@
 // The os2 door's part of the configuration file (lines 1-4: BBS name, the sysop's
 // name, drop-file type, inactivity minutes) and its switches, "/" or "-" and a letter:
 // D L N H T I U. /N and /D values are checked as the dos door checks them.
+#include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "console/console.h"
 #include "door/doorstate.h"
@@ -10,6 +12,7 @@
 #include "door/switchvalues.h"
 #include "door/text.h"
 #include "platform/programend.h"
+#include "platform/syslog.h"
 
 namespace {
 
@@ -29,16 +32,24 @@ uint8_t DropTypeFor(const std::string& line) {
   ConsoleWrite("\a");
   ConsoleWriteLn("The Drop file type you specified, " + Quoted(type) + ", is not valid!");
   ConsoleWriteLn("Valid types are: LOCAL, DOOR.SYS, DORINFO.DEF and DOOR32.SYS.");
-  ConsoleDelay(2000);
+  ReportToSysop("The Drop file type you specified, " + Quoted(type) +
+                ", is not valid! Valid types are: LOCAL, DOOR.SYS, DORINFO.DEF and DOOR32.SYS.");
+  if (ConsoleHasTerminal()) ConsoleDelay(2000);
   EndProgram(-1);
 }
 
-// A negative number means the default; text that is no number switches the check off.
+// A negative count means the default (a negative limit would end the door at its first
+// key wait). A count beyond what the minutes field holds is its largest, not the
+// field's wrapped-round value, which is negative too.
+int16_t InactivityMinutesFrom(int32_t minutes) {
+  if (minutes < 0) return kDefaultInactivityMinutes;
+  return static_cast<int16_t>(std::min<int32_t>(minutes, std::numeric_limits<int16_t>::max()));
+}
+
+// Text that is no number switches the check off.
 int16_t InactivityFor(const std::string& line) {
   TextNumber n = TextToInt(TrimBoth(line));
-  if (!n.ok) return 0;
-  if (n.value < 0) return kDefaultInactivityMinutes;
-  return static_cast<int16_t>(n.value);
+  return n.ok ? InactivityMinutesFrom(n.value) : 0;
 }
 
 // A switch value the door cannot hold exactly ends the start-up.
@@ -82,11 +93,7 @@ void ParseCommandLine(const std::vector<std::string>& args) {
       }
       case 'H': Door.ComHandle = static_cast<uint32_t>(TextToInt(value).value); break;
       case 'T': Door.TimeOverride = static_cast<int16_t>(TextToInt(value).value); break;
-      case 'I': {  // a negative count would end the door at its first key wait
-        int32_t minutes = TextToInt(value).value;
-        Door.InactivityMinutes = static_cast<int16_t>(minutes < 0 ? kDefaultInactivityMinutes : minutes);
-        break;
-      }
+      case 'I': Door.InactivityMinutes = InactivityMinutesFrom(TextToInt(value).value); break;
       case 'U': Door.UseAlias = true; break;
       default: break;
     }

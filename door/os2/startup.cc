@@ -29,6 +29,12 @@ constexpr size_t kDorinfoLines = 12;
 constexpr size_t kDoor32Lines = 11;
 constexpr int16_t kLocalMinutes = 500;
 
+// A message of two screen lines as one line of the system log.
+std::string OneLine(std::string text) {
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, " ");
+  return text;
+}
+
 const std::string& Line(const std::vector<std::string>& lines, size_t n) {
   static const std::string empty;
   return n <= lines.size() ? lines[n - 1] : empty;
@@ -226,10 +232,13 @@ void LocalLogin(const std::vector<std::string>& /*args*/) {
   DoorClearScreen();
 }
 
+// The sysop also finds the message in the system log and on standard error, one line;
+// with nobody at a screen there is nothing to wait for.
 void FatalError(const std::string& message) {
   ConsoleSetFg(12);
   ConsoleWriteLn("");
   ConsoleWriteLn(message);
-  ConsoleDelay(1000);
+  ReportToSysop(OneLine(message));
+  if (ConsoleHasTerminal()) ConsoleDelay(1000);
   EndProgram(-1);
 }

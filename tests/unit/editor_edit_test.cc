@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editwords.h"
+#include "platform/programend.h"
 #include "tests/unit/editor_fixture.h"
 
 namespace {
@@ -32,6 +33,33 @@ TEST_F(EditorEditNumber, AnswerNoLeavesTheFileAlone) {
   EXPECT_EQ(WindowFg(5, 8), 1);
   EXPECT_EQ(WindowFg(11, 8), 15);
   EXPECT_EQ(WindowFg(11, 10), 14);
+}
+
+// A word file the sysop has write-protected (no write permission bit) is opened for
+// editing as for reading and writing: a run-time error ("access denied") before a
+// record is shown, by number and in the walk, and the file stays as it was.
+TEST_F(EditorEditNumber, WriteProtectedFileStopsBeforeAnyRecord) {
+  for (bool walk : {false, true}) {
+    WriteWords(kFour);
+    ASSERT_EQ(chmod("words.dat", 0444), 0);
+    ino_t inode = Inode("words.dat");
+    Keys("YZAP\r\r");
+    int number = -1;
+    try {
+      if (walk)
+        EditAllWords();
+      else
+        EditWordNumber(1);
+    } catch (const RunTimeError& e) {
+      number = e.number;
+    }
+    EXPECT_EQ(number, 5) << (walk ? "walk" : "by number");
+    EXPECT_EQ(ReadFile("words.dat"), EncodeAll(kFour));
+    EXPECT_EQ(Inode("words.dat"), inode);
+    EXPECT_EQ(WindowText(5, 8, 14), std::string(14, ' ')) << "no record shown";
+    Editor.WordFile.Close();
+    ASSERT_EQ(chmod("words.dat", 0644), 0);
+  }
 }
 
 struct EditCase {

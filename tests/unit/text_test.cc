@@ -136,6 +136,10 @@ TEST_F(TextFiles, EraseFileDeletesAndIgnoresFailures) {
   EXPECT_FALSE(FileExists("TEMP.$$$"));
   EraseFile("temp.$$$");  // nothing there any more: no complaint
   EraseFile("no/such/dir/file");
+  mkdir("temp.$$$", 0755);  // a folder of that name is not the file
+  EraseFile("temp.$$$");
+  struct stat st {};
+  EXPECT_EQ(stat("temp.$$$", &st), 0);
 }
 
 }  // namespace

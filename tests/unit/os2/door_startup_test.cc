@@ -59,6 +59,8 @@ TEST_F(Os2Startup, ConfigLineFourIsTheInactivityLimit) {
   } cases[] = {
       {"0", {}, 0},   {"none", {}, 0}, {"-3", {}, 5},        {"7", {}, 7},
       {"", {}, 0},    {"3", {"/I2"}, 2}, {"none", {"-i9"}, 9}, {"3", {"/I-4"}, 5},
+      // beyond the minutes field: its largest, never a wrapped-round negative limit
+      {"40000", {}, 32767}, {"3", {"/I40000"}, 32767}, {"32767", {}, 32767},
   };
   for (const Case& c : cases) {
     Config("LOCAL", c.line);
