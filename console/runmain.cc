@@ -44,7 +44,9 @@ int RunProgram(const ConsoleOptions& options, const std::function<int()>& body) 
     std::snprintf(message, sizeof message, "Runtime error %03d", error.number);
     ConsoleWriteLn("");
     ConsoleWriteLn(message);
-    ReportToSysop(std::string(message) + " (a file could not be read or written)");
+    ReportToSysop(std::string(message) + (error.number == kInvalidNumericFormat
+                                              ? " (a number in a file is not a number)"
+                                              : " (a file could not be read or written)"));
     code = error.number;
   }
   try {

@@ -39,18 +39,6 @@ int16_t DoorSysComPort(std::string line) {
   return static_cast<int16_t>(Number(line));
 }
 
-// "19200 BAUD,N,8,1" -> "19200": the text up to two places before "BAUD", less one
-// leading blank. Without "BAUD" (ENiGMA writes "57600", others "57600,N,8,1") the
-// text before the first comma, trimmed.
-std::string DorinfoRateText(const std::string& line) {
-  std::string upper = UpperCase(line);
-  size_t baud = upper.find("BAUD");
-  if (baud == std::string::npos) return TrimBoth(upper.substr(0, upper.find(',')));
-  std::string rate;
-  if (baud >= 2) rate = upper.substr(0, baud - 1);
-  if (!rate.empty() && rate[0] == ' ') rate.erase(0, 1);
-  return rate;
-}
 
 // "John Smith" -> JOHN, SMITH; further words run together into the last name.
 void SplitFullName(const std::string& name, DropInfo& info) {
@@ -88,6 +76,19 @@ uint8_t DorinfoGraphics(int32_t value) {
 }
 
 }  // namespace
+
+// "19200 BAUD,N,8,1" -> "19200": the text up to two places before "BAUD", less one
+// leading blank. Without "BAUD" (ENiGMA writes "57600", others "57600,N,8,1") the
+// text before the first comma, trimmed.
+std::string DorinfoRateText(const std::string& line) {
+  std::string upper = UpperCase(line);
+  size_t baud = upper.find("BAUD");
+  if (baud == std::string::npos) return TrimBoth(upper.substr(0, upper.find(',')));
+  std::string rate;
+  if (baud >= 2) rate = upper.substr(0, baud - 1);
+  if (!rate.empty() && rate[0] == ' ') rate.erase(0, 1);
+  return rate;
+}
 
 DropInfo ParseDoorSys(const std::vector<std::string>& lines) {
   DropInfo info;

@@ -27,6 +27,10 @@ DropInfo ParseDoorSys(const std::vector<std::string>& lines);
 DropInfo ParseDorinfo(const std::vector<std::string>& lines);
 DropInfo ParseDoor32Sys(const std::vector<std::string>& lines);
 
+// The rate of a DORINFO line 5 as text: "19200 BAUD,N,8,1" -> "19200"; without "BAUD"
+// ("57600", "57600,N,8,1") the text before the first comma, trimmed.
+std::string DorinfoRateText(const std::string& line);
+
 // The lines of a text with CR LF or LF line ends, at most maxLines of them.
 std::vector<std::string> SplitTextLines(std::string_view text, size_t maxLines = 1000);
 

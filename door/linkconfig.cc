@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "door/doorstate.h"
+#include "door/switchvalues.h"
 #include "door/text.h"
 
 namespace {
@@ -16,20 +17,29 @@ struct StartSwitches {
 };
 
 // The three switches that decide where the drop file is and whether there is one,
-// read as the start-up reads them.
-StartSwitches ReadStartSwitches(const std::vector<std::string>& args) {
+// read as the start-up reads them; nothing when the start-up refuses a value.
+std::optional<StartSwitches> ReadStartSwitches(const std::vector<std::string>& args) {
   StartSwitches switches;
   for (const std::string& arg : args) {
-    if (arg.size() < 2 || arg[0] != '/') continue;
-    std::string value = arg.substr(2);
+    if (!IsSwitch(arg)) continue;
+    std::string_view value = std::string_view(arg).substr(2);
     switch (std::toupper(static_cast<unsigned char>(arg[1]))) {
       case 'L': switches.local = true; break;
-      case 'N': switches.node = static_cast<uint8_t>(TextToInt(value).value); break;
-      case 'D': switches.dropPath = value.empty() || value.back() == '/' ? value : value + "/"; break;
+      case 'N': {
+        std::optional<uint8_t> node = NodeNumberFrom(value);
+        if (!node) return std::nullopt;
+        switches.node = *node;
+        break;
+      }
+      case 'D': {
+        std::optional<std::string> path = DropPathFrom(value);
+        if (!path) return std::nullopt;
+        switches.dropPath = *path;
+        break;
+      }
       default: break;
     }
   }
-  if (switches.node == 0) switches.node = 1;
   return switches;
 }
 
@@ -74,8 +84,9 @@ bool CallerOnStdio(const std::vector<std::string>& args, const std::string& conf
   std::vector<std::string> config = ReadTextLines(configFile, &opened, 3);
   if (!opened || config.size() < 3) return false;
   std::optional<uint8_t> type = DropTypeOf(config[2]);
-  StartSwitches switches = ReadStartSwitches(args);
-  if (!type) return false;
+  std::optional<StartSwitches> read = ReadStartSwitches(args);
+  if (!type || !read) return false;
+  const StartSwitches& switches = *read;
   if (std::string own = CommandLineChannel(args); !own.empty() && !CallerLinkOverridden() && *type != 1 &&
                                                   !switches.local)
     return ChannelIsStdio(own);
@@ -88,8 +99,7 @@ bool CallerOnStdio(const std::vector<std::string>& args, const std::string& conf
                                     : "DOOR32.SYS";
     std::vector<std::string> lines = ReadTextLines(switches.dropPath + name, &opened, 20);
     if (!opened) return false;
-    DropInfo info = *type == 2 ? ParseDoorSys(lines) : *type == 3 ? ParseDorinfo(lines) : ParseDoor32Sys(lines);
-    facts = FactsFromDropFile(*type, info);
+    facts = FactsFromDropFile(*type, DropLinkInfo(*type, lines));
   }
   return ChannelIsStdio(ChooseCallerLink(facts, ProcessEnvironment()).channel);
 }

@@ -23,12 +23,19 @@ bool CallerLinkOverridden();
 // 4 DOOR32.SYS), looking at a DOOR32.SYS handle in this process.
 LinkFacts FactsFromDropFile(uint8_t dropType, const DropInfo& info);
 
+// How this flavour's start-up reads its command line and drop file, so that the look
+// ahead reads them alike (door/<flavour>/commandlink.cc):
+// - whether an argument is a switch ("/x"; the os2 door takes "-x" too);
+// - the caller's channel that the flavour's own switches name (the os2 door's /H, a
+//   descriptor the BBS left open), or empty;
+// - what a drop file (2 DOOR.SYS, 3 DORINFO, 4 DOOR32.SYS) says of the caller's link:
+//   ComPort, LocalOnly, BitRate and the DOOR32.SYS fields.
+bool IsSwitch(const std::string& arg);
+std::string CommandLineChannel(const std::vector<std::string>& args);
+DropInfo DropLinkInfo(uint8_t dropType, const std::vector<std::string>& lines);
+
 // Reads the configuration's line 3, the switches /L /N /D and the drop file without a
 // word on any screen, and tells whether the caller will be on standard input or
-// output. Anything unreadable reads as "no": the start-up then fails with its message
-// before any caller is served.
-// The caller's channel that the flavour's own switches name (the os2 door's /H, a
-// descriptor the BBS left open), or empty; door/<flavour>/commandlink.cc.
-std::string CommandLineChannel(const std::vector<std::string>& args);
-
+// output. Anything unreadable or refused reads as "no": the start-up then fails with
+// its message before any caller is served.
 bool CallerOnStdioAtStart(const std::vector<std::string>& args, const std::string& configFile);

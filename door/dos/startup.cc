@@ -120,7 +120,8 @@ void DoorInit(const std::vector<std::string>& args) {
 
   ReadDropFile(args);
   OpenCallerLink();
-  idle::SetHangUpCheck(EndIfCallerGone);  // a delay, too, ends when the caller leaves
+  // No hang-up check for delays: a caller who leaves during a win's dance or a loss
+  // still has that round saved, and the next key wait ends the visit.
   StartColours();
   Door.LineCount = 1;
   Door.TimeLimitOn = true;
@@ -175,7 +176,7 @@ void ReadDoor32Sys(const std::vector<std::string>& args) {
   // The file's node counts unless the command line named one.
   bool nodeSwitch = false;
   for (const std::string& arg : args)
-    if (arg.size() >= 2 && arg[0] == '/' && (arg[1] == 'N' || arg[1] == 'n')) nodeSwitch = true;
+    if (IsSwitch(arg) && (arg[1] == 'N' || arg[1] == 'n')) nodeSwitch = true;
   if (!nodeSwitch && dropInfo.Node != 0) Door.NodeNumber = dropInfo.Node;
 }
 

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "door/doorstate.h"
 #include "door/dropfiles.h"
+#include "door/linkconfig.h"
 #include "door/startup.h"
 #include "door/switchvalues.h"
 #include "door/text.h"
@@ -75,7 +76,7 @@ void ReadDoorConfig(const std::vector<std::string>& args) {
 
 void ParseCommandLine(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
-    if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) continue;
+    if (!IsSwitch(arg)) continue;
     std::string value = arg.substr(2);
     switch (std::toupper(static_cast<unsigned char>(arg[1]))) {
       case 'D': {

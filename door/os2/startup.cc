@@ -47,6 +47,19 @@ int16_t PortDigit(const std::string& line) {
   return static_cast<int16_t>(line.size() >= 4 ? Number(line.substr(3, 1)) : 0);
 }
 
+// A DORINFO rate: the number before the first blank ("19200 BAUD,N,8,1"); a line
+// without "BAUD" is read as Linux BBSes write it ("57600", "57600,N,8,1").
+uint16_t DorinfoBitRate(const std::string& line) {
+  if (UpperCase(line).find("BAUD") == std::string::npos) return static_cast<uint16_t>(Number(DorinfoRateText(line)));
+  return static_cast<uint16_t>(Number(line.substr(0, line.find(' '))));
+}
+
+void TakeLink(const DropInfo& link) {
+  Door.ComPort = link.ComPort;
+  Door.LocalOnly = link.LocalOnly;
+  Door.BitRate = link.BitRate;
+}
+
 std::string DorinfoName() { return "DORINFO" + WordToText(Door.NodeNumber) + ".DEF"; }
 
 // The drop file as read, for the link rule (DOOR32.SYS's handle).
@@ -87,6 +100,24 @@ void TakeTime() {
 }
 
 }  // namespace
+
+// What the os2 door reads of the caller's link: DOOR.SYS's port (line 1) and rate (line
+// 5), DORINFO's port (line 4) and rate (line 5, 0 meaning local), DOOR32.SYS as the
+// shared parser reads it. Its look ahead reads the same (door/linkconfig.h).
+DropInfo DropLinkInfo(uint8_t dropType, const std::vector<std::string>& lines) {
+  if (dropType == 4) return ParseDoor32Sys(lines);
+  DropInfo link;
+  if (dropType == 2) {
+    link.ComPort = PortDigit(Line(lines, 1));
+    link.BitRate = static_cast<uint16_t>(Number(Line(lines, 5)));
+    link.LocalOnly = link.ComPort == 0;
+  } else {
+    link.ComPort = PortDigit(Line(lines, 4));
+    link.BitRate = DorinfoBitRate(Line(lines, 5));
+    link.LocalOnly = link.ComPort == 0 || link.BitRate == 0;
+  }
+  return link;
+}
 
 void DoorDefaults() {
   Door.TimeLeftMinutes = 10;
@@ -162,10 +193,8 @@ void ReadDoorSys() {
   size_t wanted = Door.UseAlias ? kDoorSysAliasLines : kDoorSysLines;
   std::vector<std::string> lines = ReadTextLines(Door.DropPath + "DOOR.SYS", &opened, wanted);
   if (!opened) FatalError("HEY! DOOR.SYS Can't be opened for input!");
-  Door.ComPort = PortDigit(Line(lines, 1));
-  Door.LocalOnly = Door.ComPort == 0;
+  TakeLink(DropLinkInfo(2, lines));
   Door.NodeNumber = static_cast<uint8_t>(Number(Line(lines, 4)));
-  Door.BitRate = static_cast<uint16_t>(Number(Line(lines, 5)));
   Door.UserName = Line(lines, 10);
   Door.UserCity = Line(lines, 11);
   Door.UserPhone = Line(lines, 12);
@@ -182,11 +211,7 @@ void ReadDorinfo() {
   bool opened = false;
   std::vector<std::string> lines = ReadTextLines(Door.DropPath + DorinfoName(), &opened, kDorinfoLines);
   if (!opened) FatalError("HEY! " + DorinfoName() + " Can't be opened for input!");
-  Door.ComPort = PortDigit(Line(lines, 4));
-  Door.LocalOnly = Door.ComPort == 0;
-  const std::string& rate = Line(lines, 5);
-  Door.BitRate = static_cast<uint16_t>(Number(rate.substr(0, rate.find(' '))));
-  if (Door.BitRate == 0) Door.LocalOnly = true;
+  TakeLink(DropLinkInfo(3, lines));
   Door.UserName = Line(lines, 7);
   if (!Line(lines, 8).empty()) Door.UserName = Cut255(Door.UserName + " " + Line(lines, 8));
   Door.UserCity = Line(lines, 9);
@@ -199,10 +224,8 @@ void ReadDoor32Sys(const std::vector<std::string>& args) {
   bool opened = false;
   std::vector<std::string> lines = ReadTextLines(Door.DropPath + "DOOR32.SYS", &opened, kDoor32Lines);
   if (!opened) FatalError("HEY! DOOR32.SYS Can't be opened for input!");
-  dropInfo = ParseDoor32Sys(lines);
-  Door.ComPort = dropInfo.ComPort;
-  Door.LocalOnly = dropInfo.LocalOnly;
-  Door.BitRate = dropInfo.BitRate;
+  dropInfo = DropLinkInfo(4, lines);
+  TakeLink(dropInfo);
   Door.UserName = Door.UseAlias && !dropInfo.Alias.empty() ? dropInfo.Alias : dropInfo.UserName;
   Door.SecurityLevel = dropInfo.SecurityLevel;
   Door.TimeLeftMinutes = dropInfo.TimeLeftMinutes;
@@ -210,7 +233,7 @@ void ReadDoor32Sys(const std::vector<std::string>& args) {
   // The file's node counts unless the command line named one.
   bool nodeSwitch = false;
   for (const std::string& arg : args)
-    if (arg.size() >= 2 && (arg[0] == '/' || arg[0] == '-') && (arg[1] == 'N' || arg[1] == 'n')) nodeSwitch = true;
+    if (IsSwitch(arg) && (arg[1] == 'N' || arg[1] == 'n')) nodeSwitch = true;
   if (!nodeSwitch && dropInfo.Node != 0) Door.NodeNumber = dropInfo.Node;
 }
 

@@ -182,6 +182,33 @@ TEST_P(BroghCaller, HangingUpEndsTheVisitWhateverIsQueued) {
   EXPECT_TRUE(sysop->TerminalModesRestored()) << sysop->ModesReport();
 }
 
+// A caller who hangs up during the dance after the last letter: the dos door saves
+// the won round (points, one play fewer) before the visit ends at the next key wait.
+// The os2 door's status thread ends the visit the moment the line drops.
+TEST_P(BroghCaller, HangingUpDuringTheWinDanceKeepsTheRoundInTheDosDoor) {
+  ConfigFile config;
+  config.dropType = "DOOR.SYS";
+  if (GetParam().flavour.Os2()) config.line4 = "5";
+  config.playsPerDay = "3";
+  dir.WriteConfig(config);
+  Start();
+  ASSERT_TRUE(CallerReachesMenu());
+  caller->SendKeys("p");
+  ASSERT_TRUE(Shows(*caller, "A small pet"));
+  caller->SendKeys("cat");
+  // The figure has taken its second step to the right.
+  ASSERT_TRUE(caller->WaitUntil([&] { return caller->Transcript().find("\x1b[17;42H") != std::string::npos; }));
+  if (callerPty) callerPty->HangUp();
+  if (callerSocket) callerSocket->HangUp();
+  ASSERT_TRUE(Shows(*sysop, "User Hung up!  Returning to BBS!"));
+  EXPECT_EQ(sysop->WaitForExit(), 0);
+  if (GetParam().flavour.Os2()) return;
+  auto scores = ParseScoreFile(dir.Read("scores.dat"), GetParam().flavour.wideScores);
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_GT(scores.front().score, 0);
+  EXPECT_EQ(scores.front().playsLeft, 2) << "three plays a day, one played";
+}
+
 TEST_P(BroghCaller, CallerWithoutTimeIsSentAway) {
   minutesLeft = "0";
   Start();

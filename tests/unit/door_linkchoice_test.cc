@@ -160,6 +160,16 @@ TEST_F(DoorLinkAtStart, TellsWhetherTheCallerWillBeOnStandardInputAndOutput) {
       {"local mode by /L", "DOOR.SYS", {"/l"}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, false},
       {"LOCAL", "LOCAL", {}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, false},
       {"a bad line 3", "DOOR.BAD", {}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, false},
+      // read as the start-up reads them: a bare /D is the root's DOOR.SYS, not this
+      // folder's; a node number the start-up refuses names no DORINFO file
+      {"a bare /D", "DOOR.SYS", {"/D"}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, false},
+      {"/N0, refused", "DORINFO.DEF", {"/N0"}, "DORINFO1.DEF", "B\nS\nN\nCOM1\n57600\n", nullptr, nullptr, false},
+      {"/N256, refused", "DORINFO.DEF", {"/N256"}, "DORINFO1.DEF", "B\nS\nN\nCOM1\n57600\n", nullptr, nullptr,
+       false},
+      {"DORINFO rate with a comma", "DORINFO.DEF", {}, "DORINFO1.DEF", "B\nS\nN\nCOM1\n57600,N,8,1\n", nullptr,
+       nullptr, true},
+      {"DORINFO rate 0 BAUD", "DORINFO.DEF", {}, "DORINFO1.DEF", "B\nS\nN\nCOM1\n0 BAUD,N,8,1\n", nullptr,
+       nullptr, false},
   };
   for (const auto& c : cases) {
     for (const char* name : {"DOOR.SYS", "node2/door.sys", "DORINFO1.DEF", "DORINFO3.DEF", "DOOR32.SYS"})

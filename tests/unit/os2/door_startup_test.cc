@@ -1,12 +1,14 @@
 // The os2 door's start-up: configuration line 4 as inactivity minutes, the switches,
 // both drop files as this door reads them, the local name prompt, the error exits.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "door/doorstate.h"
+#include "door/linkconfig.h"
 #include "door/startup.h"
 #include "platform/exithandlers.h"
 #include "platform/programend.h"
@@ -132,6 +134,22 @@ TEST_F(Os2Startup, DorinfoAsThisDoorReadsIt) {
   EXPECT_TRUE(Door.LocalOnly);
   EXPECT_EQ(Door.UserName, "ANN");
   EXPECT_FALSE(Door.AnsiOn);
+  // Rates as Linux BBSes write them, without "BAUD": a caller at that rate.
+  for (const char* rate : {"57600", "57600,N,8,1", " 38400 , N,8,1"}) {
+    WriteFile("DORINFO1.DEF", std::string("a\nb\nc\nCOM1\n") + rate + "\n0\nANN\n\nLeeds\n0\n30\n45\n");
+    ReadDropFile({});
+    EXPECT_FALSE(Door.LocalOnly) << rate;
+    EXPECT_EQ(Door.BitRate, rate[1] == '3' ? 38400 : 57600) << rate;
+  }
+}
+
+// The look ahead before the console opens takes "-" switches as the start-up does.
+TEST_F(Os2Startup, LookAheadReadsDashSwitches) {
+  mkdir("drop", 0755);
+  Config("DOOR.SYS", "5");
+  WriteFile("drop/DOOR.SYS", DoorSys("COM1:", "1", "60"));
+  EXPECT_TRUE(CallerOnStdioAtStart({"-Ddrop"}, "brogh.cfg"));
+  EXPECT_FALSE(CallerOnStdioAtStart({"-Ddrop", "-l"}, "brogh.cfg"));
 }
 
 TEST_F(Os2Startup, LocalLoginGivesFiveHundredMinutes) {
