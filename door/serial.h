@@ -48,8 +48,8 @@ bool SerialInputBuffered();
 void SerialPurge();
 void SerialClose();
 
-// Idle time: the door gives up its time slice while it polls (blocking in poll on
-// Linux, returning at once when input arrives).
+// Idle time: on Linux the door's waits block in poll until something can happen, so
+// giving up the time slice only looks for a termination signal.
 void DetectMultitasker();
 void GiveTimeSlice();
 

@@ -36,8 +36,9 @@ void RunFlushHooks();
 void SetBlockHooks(void (*before)(), void (*after)());
 
 // Run when a sleep sees the link hang up (the other side closed) or a hang-up signal
-// came: the door ends the run there, so a caller who left is not kept through a
-// long animation.
+// came: the os2 door ends the run there, as its status thread does at any moment. The
+// dos door sets none: its visit ends at the next key wait, after the round under way
+// is saved.
 void SetHangUpCheck(void (*check)());
 
 // Blocks until a watched descriptor is readable, a signal came or MonotonicMs()

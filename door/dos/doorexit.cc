@@ -4,8 +4,9 @@
 #include "door/serial.h"
 #include "platform/idle.h"
 
-// Linux is the multitasker: no DESQview or Windows to find, and giving up the time
-// slice always blocks in poll for the rest of the slice.
+// Linux is the multitasker: no DESQview or Windows to find, and a door that blocks in
+// poll while it waits has no time slice to give up (the call only looks for a
+// termination signal).
 void DetectMultitasker() {
   Door.UseDesqview = false;
   Door.UseReleaseCall = false;

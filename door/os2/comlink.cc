@@ -7,5 +7,6 @@ std::unique_ptr<SerialLink> MakeComLink() {
   serial::LinkSettings settings;
   settings.channel.name = CurrentCallerLink().channel;
   settings.channel.setRate = false;
+  settings.channel.keepLineFormat = true;
   return std::make_unique<serial::BufferedLink>(settings);
 }

@@ -65,6 +65,9 @@ struct ChannelRequest {
   // channel the BBS hands over, whose rate is the BBS's business.
   bool setRate = false;
   uint16_t bitRate = 0;
+  // Keep a serial port's parity, stop bits and XON/XOFF handshake as the BBS set them
+  // (the os2 door never touches the line format or the handshake); else 8N1.
+  bool keepLineFormat = false;
 };
 
 // Opens the channel; nullptr when it is missing, busy or not a usable channel.

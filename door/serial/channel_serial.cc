@@ -35,7 +35,7 @@ class SerialPortChannel : public Channel {
       fd_ = handed_.Get();
     }
     speed_t speed = request.setRate ? SpeedForBitRate(request.bitRate) : B0;
-    if (!mode_.Enter(fd_, speed)) return Fail();
+    if (!mode_.Enter(fd_, speed, request.keepLineFormat)) return Fail();
     return true;
   }
 

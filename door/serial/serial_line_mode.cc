@@ -1,14 +1,23 @@
 #include "door/serial/serial_line_mode.h"
 
 namespace serial {
-bool SerialLineMode::Enter(int fd, speed_t speed) {
+namespace {
+constexpr tcflag_t kFormat = PARENB | PARODD | CSTOPB;
+constexpr tcflag_t kSoftwareHandshake = IXON | IXOFF | IXANY;
+}  // namespace
+
+bool SerialLineMode::Enter(int fd, speed_t speed, bool keepFormat) {
   Leave();
   termios found{};
   if (tcgetattr(fd, &found) != 0) return false;
   termios line = found;
   cfmakeraw(&line);
-  line.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | HUPCL);
+  line.c_cflag &= ~static_cast<tcflag_t>(CSIZE | kFormat | HUPCL);
   line.c_cflag |= CS8 | CREAD | CLOCAL;
+  if (keepFormat) {
+    line.c_cflag |= found.c_cflag & kFormat;
+    line.c_iflag |= found.c_iflag & kSoftwareHandshake;
+  }
   line.c_cc[VMIN] = 1;
   line.c_cc[VTIME] = 0;
   if (speed != B0 && (cfsetispeed(&line, speed) != 0 || cfsetospeed(&line, speed) != 0)) {

@@ -1,5 +1,6 @@
 #pragma once
-// A serial port's line for the run: raw 8N1 at the rate asked for. The driver
+// A serial port's line for the run: raw 8N1 at the rate asked for, or raw 8 bits with
+// the parity, stop bits and XON/XOFF handshake the port has (keepFormat). The driver
 // ignores the modem lines (the door reads DCD itself), and closing the port does not
 // hang up the modem; hardware flow control stays as the sysop set it. Leave puts the
 // settings found back, except that the port is still not hung up on its last close:
@@ -17,7 +18,7 @@ class SerialLineMode {
   ~SerialLineMode() { Leave(); }
 
   // speed B0 keeps the rate the port has. False when fd is not a terminal.
-  bool Enter(int fd, speed_t speed);
+  bool Enter(int fd, speed_t speed, bool keepFormat = false);
   void Leave();
 
  private:

@@ -210,6 +210,18 @@ TEST(LinkFossilRates, TheSerialLineIsSetUpAndRestored) {
   tcgetattr(pty.door, &kept);
   EXPECT_EQ(cfgetospeed(&kept), B9600);
   keep.Leave();
+  // The os2 door's port: raw 8 bits, but the parity, stop bits and XON/XOFF the BBS set.
+  before.c_iflag |= IXON | IXOFF;
+  ASSERT_EQ(tcsetattr(pty.door, TCSANOW, &before), 0);
+  serial::SerialLineMode asFound;
+  ASSERT_TRUE(asFound.Enter(pty.door, B0, true));
+  tcgetattr(pty.door, &kept);
+  // (A pty takes no parity, so the stop bits stand for the format here.)
+  EXPECT_EQ(kept.c_cflag & (CSIZE | CSTOPB), static_cast<tcflag_t>(CS8 | CSTOPB));
+  EXPECT_EQ(kept.c_iflag & (IXON | IXOFF | ICRNL), static_cast<tcflag_t>(IXON | IXOFF));
+  EXPECT_EQ(kept.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_EQ(cfgetospeed(&kept), B9600);
+  asFound.Leave();
   CloseFd(pty.door);
   CloseFd(pty.caller);
 }
