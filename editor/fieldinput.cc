@@ -43,7 +43,8 @@ std::string ReadField(int maxLength, int column, int row, int textColour, int fi
 }
 
 uint8_t ReadKeyUpperCase() {
-  uint8_t key = ConsoleReadKey();
+  uint8_t key;
+  while ((key = ConsoleReadKey()) == kExtendedKey) ConsoleReadKey();  // and its scan code
   return (key >= 'a' && key <= 'z') ? static_cast<uint8_t>(key - 'a' + 'A') : key;
 }
 

@@ -14,6 +14,8 @@ std::string ReadField(int maxLength, int column, int row, int textColour, int fi
                       char fillChar);
 
 // ConsoleReadKey with a-z upper-cased: the editor's menus take keys in either case.
+// Extended keys are passed over whole, as in a field: the scan code of F10 or an arrow
+// is no answer ("D" would delete a word, "P" turn a page).
 uint8_t ReadKeyUpperCase();
 
 // The record number typed by the sysop: the door's number conversion, 0 when the text

@@ -35,6 +35,16 @@ TEST_F(EditorEditNumber, AnswerNoLeavesTheFileAlone) {
   EXPECT_EQ(WindowFg(11, 10), 14);
 }
 
+// F10 and the arrows arrive as 0 and a scan code; the scan code is no answer: F10's
+// (68, "D") must not delete the word, Down's (80) nor PgUp's (73) do anything.
+TEST_F(EditorEditNumber, ExtendedKeysAreNoAnswer) {
+  WriteWords(kFour);
+  ino_t inode = Inode("words.dat");
+  Edit(2, std::string("\0D\0P\0I", 6) + "N");
+  EXPECT_EQ(ReadFile("words.dat"), EncodeAll(kFour));
+  EXPECT_EQ(Inode("words.dat"), inode) << "not rewritten";
+}
+
 // A word file the sysop has write-protected (no write permission bit) is opened for
 // editing as for reading and writing: a run-time error ("access denied") before a
 // record is shown, by number and in the walk, and the file stays as it was.
