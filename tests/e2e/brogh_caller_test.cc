@@ -48,11 +48,22 @@ std::string CallerRows(const Channel& screen, Position skip) {
 class BroghCaller : public DoorRun, public ::testing::WithParamInterface<CallerCase> {
  protected:
   void SetUp() override {
+    WriteConfig("-1");
+    dir.WriteWords({{"CAT", "A small pet"}});
+  }
+
+  // A remote caller through DOOR.SYS, with this many rounds a day.
+  void WriteConfig(const char* playsPerDay) {
     ConfigFile config;
     config.dropType = "DOOR.SYS";
     if (GetParam().flavour.Os2()) config.line4 = "5";  // inactivity minutes
+    config.playsPerDay = playsPerDay;
     dir.WriteConfig(config);
-    dir.WriteWords({{"CAT", "A small pet"}});
+  }
+
+  void CallerHangsUp() {
+    if (callerPty) callerPty->HangUp();
+    if (callerSocket) callerSocket->HangUp();
   }
 
   // Starts brogh with the caller connected the case's way.
@@ -146,8 +157,7 @@ TEST_P(BroghCaller, SeesWhatTheSysopSeesAndLeavesCleanly) {
 TEST_P(BroghCaller, HangingUpEndsTheVisit) {
   Start();
   ASSERT_TRUE(CallerReachesMenu());
-  if (callerPty) callerPty->HangUp();
-  if (callerSocket) callerSocket->HangUp();
+  CallerHangsUp();
   ASSERT_TRUE(Shows(*sysop, "User Hung up!  Returning to BBS!"));
   EXPECT_EQ(sysop->WaitForExit(), 0);
   EXPECT_TRUE(sysop->TerminalModesRestored()) << sysop->ModesReport();
@@ -159,11 +169,7 @@ TEST_P(BroghCaller, HangingUpEndsTheVisit) {
 // played or saved for a caller who is gone. Every round counts down the plays left
 // in the caller's score record; only a round already under way may still be saved.
 TEST_P(BroghCaller, HangingUpEndsTheVisitWhateverIsQueued) {
-  ConfigFile config;
-  config.dropType = "DOOR.SYS";
-  if (GetParam().flavour.Os2()) config.line4 = "5";
-  config.playsPerDay = "30000";
-  dir.WriteConfig(config);
+  WriteConfig("30000");
   Start();
   ASSERT_TRUE(CallerReachesMenu());
   std::string rounds;
@@ -174,8 +180,7 @@ TEST_P(BroghCaller, HangingUpEndsTheVisitWhateverIsQueued) {
     return scores.empty() ? 0 : scores.front().playsLeft;
   };
   int32_t atHangUp = playsLeft();
-  if (callerPty) callerPty->HangUp();
-  if (callerSocket) callerSocket->HangUp();
+  CallerHangsUp();
   ASSERT_TRUE(Shows(*sysop, "User Hung up!  Returning to BBS!"));
   EXPECT_EQ(sysop->WaitForExit(), 0);
   EXPECT_LE(atHangUp - playsLeft(), 1);
@@ -186,11 +191,7 @@ TEST_P(BroghCaller, HangingUpEndsTheVisitWhateverIsQueued) {
 // the won round (points, one play fewer) before the visit ends at the next key wait.
 // The os2 door's status thread ends the visit the moment the line drops.
 TEST_P(BroghCaller, HangingUpDuringTheWinDanceKeepsTheRoundInTheDosDoor) {
-  ConfigFile config;
-  config.dropType = "DOOR.SYS";
-  if (GetParam().flavour.Os2()) config.line4 = "5";
-  config.playsPerDay = "3";
-  dir.WriteConfig(config);
+  WriteConfig("3");
   Start();
   ASSERT_TRUE(CallerReachesMenu());
   caller->SendKeys("p");
@@ -198,8 +199,7 @@ TEST_P(BroghCaller, HangingUpDuringTheWinDanceKeepsTheRoundInTheDosDoor) {
   caller->SendKeys("cat");
   // The figure has taken its second step to the right.
   ASSERT_TRUE(caller->WaitUntil([&] { return caller->Transcript().find("\x1b[17;42H") != std::string::npos; }));
-  if (callerPty) callerPty->HangUp();
-  if (callerSocket) callerSocket->HangUp();
+  CallerHangsUp();
   ASSERT_TRUE(Shows(*sysop, "User Hung up!  Returning to BBS!"));
   EXPECT_EQ(sysop->WaitForExit(), 0);
   if (GetParam().flavour.Os2()) return;
