@@ -50,8 +50,8 @@ int16_t PortDigit(const std::string& line) {
 // A DORINFO rate: the number before the first blank ("19200 BAUD,N,8,1"); a line
 // without "BAUD" is read as Linux BBSes write it ("57600", "57600,N,8,1").
 uint16_t DorinfoBitRate(const std::string& line) {
-  if (UpperCase(line).find("BAUD") == std::string::npos) return static_cast<uint16_t>(Number(DorinfoRateText(line)));
-  return static_cast<uint16_t>(Number(line.substr(0, line.find(' '))));
+  bool withBaud = UpperCase(line).find("BAUD") != std::string::npos;
+  return static_cast<uint16_t>(Number(withBaud ? line.substr(0, line.find(' ')) : DorinfoRateText(line)));
 }
 
 void TakeLink(const DropInfo& link) {
