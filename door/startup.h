@@ -25,5 +25,15 @@ void LocalLogin(const std::vector<std::string>& args);
 // for the link: the sysop asked for the port to be locked at it.
 uint16_t LockedBitRate();
 
+// Local mode, with its name prompt or from a drop file that says the caller is local
+// (COM0, "0 BAUD"), is for the sysop at the door's screen. Without that terminal no
+// key could ever come and the run could only wait: these end the start-up instead.
+inline constexpr const char* kLocalModeWithoutTerminal =
+    "Local mode needs the sysop's terminal, and there is none: standard input and "
+    "output are not a terminal, and BROGH_CONSOLE names no terminal that opens.";
+inline constexpr const char* kLocalDropFileWithoutTerminal =
+    "The drop file says the caller is local, and there is no sysop's terminal: set "
+    "BROGH_LINK=stdio for a caller on standard input and output.";
+
 // Local error report: light red, the message, a two-tone signal, exit code 1.
 [[noreturn]] void FatalError(const std::string& message);

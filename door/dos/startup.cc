@@ -59,6 +59,10 @@ void OpenCallerLink() {
     CallerLink link = ChooseCallerLink(FactsFromDropFile(Door.DropType, dropInfo), ProcessEnvironment());
     SetCallerLink(link);
     Door.LocalOnly = link.local;
+    if (Door.LocalOnly) {
+      if (!ConsoleHasKeyboard()) FatalError(kLocalDropFileWithoutTerminal);
+      ConsoleRequireKeyboard(true);
+    }
   }
   if (Door.LocalOnly) return;
   if (LockedBitRate() != 0) Door.BitRate = LockedBitRate();
@@ -196,9 +200,7 @@ void LocalLogin(const std::vector<std::string>& args) {
   Door.TimeLeftMinutes = 120;
   Door.SecurityLevel = 255;
   // Without the sysop's keyboard local mode could only wait for ever.
-  if (!ConsoleHasKeyboard())
-    FatalError("Local mode needs the sysop's terminal, and there is none: standard input and "
-               "output are not a terminal, and BROGH_CONSOLE names no terminal that opens.");
+  if (!ConsoleHasKeyboard()) FatalError(kLocalModeWithoutTerminal);
   ConsoleRequireKeyboard(true);
 
   ConsoleWriteLn("");

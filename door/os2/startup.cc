@@ -79,6 +79,7 @@ void OpenCallerLink(const std::vector<std::string>& args) {
     }
     SetCallerLink(link);
     Door.LocalOnly = link.local;
+    if (Door.LocalOnly && !ConsoleHasKeyboard()) FatalError(kLocalDropFileWithoutTerminal);
   }
   if (Door.LocalOnly) return;
   if (!CurrentSerialLink()) SetSerialLink(MakeComLink());
@@ -243,9 +244,7 @@ void LocalLogin(const std::vector<std::string>& /*args*/) {
   Door.TimeLeftMinutes = kLocalMinutes;
   Door.SecurityLevel = 255;
   // Without the sysop's keyboard local mode could only wait for ever.
-  if (!ConsoleHasKeyboard())
-    FatalError("Local mode needs the sysop's terminal, and there is none: standard input and "
-               "output are not a terminal, and BROGH_CONSOLE names no terminal that opens.");
+  if (!ConsoleHasKeyboard()) FatalError(kLocalModeWithoutTerminal);
   ConsoleWriteLn("");
   DoorWritePipeLn("|09Running door locally|11....");
   DoorWritePipeLn("|11Enter your name |03[|05hit enter for " + Door.LocalUserName + "|03]");

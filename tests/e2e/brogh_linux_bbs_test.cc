@@ -67,9 +67,10 @@ class BroghLinuxBbs : public DoorRun {
     return std::make_unique<TerminalSession>(options);
   }
 
-  std::unique_ptr<HeadlessProgram> StartHeadless(const std::string& program, std::vector<std::string> args = {}) {
+  std::unique_ptr<HeadlessProgram> StartHeadless(const std::string& program, std::vector<std::string> args = {},
+                                                 const Flavour& flavour = kDos) {
     HeadlessOptions options;
-    options.program = BuildPath("dos/" + program);
+    options.program = BuildPath(std::string(flavour.name) + "/" + program);
     options.args = std::move(args);
     options.workDir = dir.Path();
     options.env.emplace_back("BROGH_SYSLOG_SOCKET", log->Path());
@@ -174,6 +175,30 @@ TEST_F(BroghLinuxBbs, LocalModeWithoutATerminalEndsAndSaysWhy) {
   EXPECT_NE(brogh->StandardError().find(reason), std::string::npos) << brogh->StandardError();
   EXPECT_TRUE(log->WaitFor(reason, kExitWaitMs)) << log->Lines();
   EXPECT_TRUE(log->WaitFor("start-up failed, exit code 1", kExitWaitMs)) << log->Lines();
+}
+
+// Some BBSes write a drop file that says local (COM0, "0 BAUD") for a caller they
+// hand over on standard input and output. Without BROGH_LINK and without a sysop's
+// terminal the door would wait for keys that can never come: it ends and says why.
+TEST_F(BroghLinuxBbs, DropFileSayingLocalWithoutATerminalEndsAndSaysWhy) {
+  const char* reason = "The drop file says the caller is local, and there is no sysop's terminal";
+  for (const Flavour& flavour : {kDos, kOs2}) {
+    for (bool dorinfo : {false, true}) {
+      Config(dorinfo ? "DORINFO.DEF" : "DOOR.SYS");
+      if (dorinfo) {
+        dir.Write("DORINFO1.DEF", "BBS\nTam\nReddish\nCOM1\n0 BAUD,N,8,1\n0\nJANE\nCALLER\nLeeds\n1\n30\n60\n");
+      } else {
+        DoorSysFile doorSys;
+        doorSys.comPort = "COM0:";
+        dir.Write("DOOR.SYS", doorSys.Text());
+      }
+      auto brogh = StartHeadless("brogh", {}, flavour);
+      EXPECT_EQ(brogh->WaitForExit(kExitWaitMs), flavour.Os2() ? 255 : 1) << flavour << " " << dorinfo;
+      EXPECT_NE(brogh->StandardError().find(reason), std::string::npos) << brogh->StandardError();
+      EXPECT_TRUE(log->WaitFor(reason, kExitWaitMs)) << log->Lines();
+      unlink(dir.PathOf(dorinfo ? "DORINFO1.DEF" : "DOOR.SYS").c_str());
+    }
+  }
 }
 
 TEST_F(BroghLinuxBbs, VorblanWithoutATerminalEndsAndSaysWhy) {
