@@ -144,6 +144,7 @@ TEST_F(DoorStartup, LocalModeTakesTheNodeFromTheFirstArgument) {
 TEST_F(DoorStartup, DoorSysOnComZeroRunsLocallyWithoutAPrompt) {
   Config("DOOR.SYS");
   WriteFile("door.sys", DoorSysFile("COM0:", "0", "Ann Lee", "30", "GR"));
+  ConsoleInjectKeys("");  // the sysop is at the door's screen
   DoorInit({});
   EXPECT_TRUE(Door.LocalOnly);
   EXPECT_EQ(RowWith("Enter your name"), 0);
@@ -206,6 +207,7 @@ TEST_F(DoorStartup, DropPathKeepsItsCase) {
   mkdir("Drop", 0755);
   mkdir("Drop/Node1", 0755);
   WriteFile("Drop/Node1/DOOR.SYS", DoorSysFile("COM0:", "0", "Case Kept", "30", "GR"));
+  ConsoleInjectKeys("");  // the sysop is at the door's screen
   DoorInit({"/dDrop/Node1"});
   EXPECT_EQ(Door.DropPath, "Drop/Node1/");
   EXPECT_EQ(Door.UserName, "Case Kept");
@@ -337,6 +339,7 @@ TEST_F(DoorStartup, Door32SysFromTheDropFolderUnderAnyCase) {
 TEST_F(DoorStartup, Door32SysOfCommTypeZeroIsLocalAndAMissingOneStops) {
   Config("DOOR32.SYS");
   WriteFile("DOOR32.SYS", "0\n0\n0\nSome BBS\n7\nJane Caller\njaney\n30\n45\n0\n1\n");
+  ConsoleInjectKeys("");  // the sysop is at the door's screen
   DoorInit({});
   EXPECT_TRUE(Door.LocalOnly);
   EXPECT_FALSE(Door.AnsiOn);  // emulation 0: plain text
