@@ -8,6 +8,7 @@
 // The console never writes to the caller's link.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ struct ConsoleOptions {
   std::string terminal;
   // Standard input and output carry the caller (the link is stdio): never use them.
   bool stdioIsLink = false;
+  // Whether a terminal open on the descriptor is the caller's channel itself (a
+  // BROGH_CONSOLE that names it by mistake): the console then stays headless.
+  std::function<bool(int fd)> isCallerLink = nullptr;
 };
 
 // Starts the console (raw mode and a full redraw when there is a terminal).

@@ -9,6 +9,7 @@
 
 #include "console/terminal_choice.h"
 #include "console/terminal_tty.h"
+#include "platform/syslog.h"
 
 namespace {
 constexpr int kOpenFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
@@ -59,6 +60,12 @@ std::unique_ptr<ConsoleTerminal> ConsoleTerminal::Open(const ConsoleOptions& opt
   // A terminal that cannot be opened or put in raw mode leaves the console headless:
   // the door still serves its caller.
   if (!fds) return nullptr;
+  // The sysop's screen is never drawn on the caller's own terminal.
+  if (options.isCallerLink && options.isCallerLink(fds->out)) {
+    if (fds->owned) close(fds->in);
+    ReportToSysop("The sysop's terminal is the caller's own: the door runs without a local screen.");
+    return nullptr;
+  }
   auto terminal = std::make_unique<TtyTerminal>(*fds);
   if (!terminal->Start()) return nullptr;
   return terminal;

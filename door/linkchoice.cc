@@ -1,10 +1,14 @@
 #include "door/linkchoice.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -98,6 +102,31 @@ bool ChannelIsStdio(const std::string& channel) {
     if (fstat(fd, &own) == 0 && SameFile(own, target)) return true;
   }
   return false;
+}
+
+namespace {
+// The device of the terminal open on fd, seen through /dev/tty to the real one.
+std::optional<dev_t> TerminalDevice(int fd) {
+  unsigned int device = 0;
+  if (fd < 0 || isatty(fd) != 1 || ioctl(fd, TIOCGDEV, &device) != 0) return std::nullopt;
+  return makedev(major(device), minor(device));
+}
+}  // namespace
+
+bool TerminalIsChannel(int fd, const std::string& channel) {
+  std::optional<dev_t> console = TerminalDevice(fd);
+  if (!console) return false;
+  if (channel == "stdio") return TerminalDevice(STDIN_FILENO) == console || TerminalDevice(STDOUT_FILENO) == console;
+  if (channel.starts_with("fd:")) return TerminalDevice(DescriptorOf(channel)) == console;
+  struct stat target {};
+  if (channel.starts_with("connect:") || stat(channel.c_str(), &target) != 0 || !S_ISCHR(target.st_mode))
+    return false;
+  if (target.st_rdev != makedev(5, 0)) return target.st_rdev == *console;
+  // /dev/tty: the process's own terminal, whichever that is.
+  int own = open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  bool same = TerminalDevice(own) == console;
+  if (own >= 0) close(own);
+  return same;
 }
 
 std::string DescribeLink(const CallerLink& link) {

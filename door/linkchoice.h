@@ -47,5 +47,9 @@ void LookAtHandle(LinkFacts& facts);
 // "stdio", or a descriptor or device that is the same file as one of them.
 bool ChannelIsStdio(const std::string& channel);
 
+// Whether the terminal open on `fd` is the channel's own terminal device (/dev/tty
+// standing for the process's terminal): the sysop's screen must never be drawn there.
+bool TerminalIsChannel(int fd, const std::string& channel);
+
 // Short words for the log: "local", "stdio", "fd:5 (socket)", ...
 std::string DescribeLink(const CallerLink& link);

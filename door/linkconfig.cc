@@ -79,17 +79,19 @@ LinkFacts FactsFromDropFile(uint8_t dropType, const DropInfo& info) {
 }
 
 namespace {
-bool CallerOnStdio(const std::vector<std::string>& args, const std::string& configFile) {
+// The caller's channel as the start-up will choose it; empty for local mode or when
+// something cannot be read.
+std::string CallerChannel(const std::vector<std::string>& args, const std::string& configFile) {
   bool opened = false;
   std::vector<std::string> config = ReadTextLines(configFile, &opened, 3);
-  if (!opened || config.size() < 3) return false;
+  if (!opened || config.size() < 3) return "";
   std::optional<uint8_t> type = DropTypeOf(config[2]);
   std::optional<StartSwitches> read = ReadStartSwitches(args);
-  if (!type || !read) return false;
+  if (!type || !read) return "";
   const StartSwitches& switches = *read;
   if (std::string own = CommandLineChannel(args); !own.empty() && !CallerLinkOverridden() && *type != 1 &&
                                                   !switches.local)
-    return ChannelIsStdio(own);
+    return own;
   LinkFacts facts;
   if (*type == 1 || switches.local) {
     facts.localMode = true;
@@ -98,18 +100,22 @@ bool CallerOnStdio(const std::vector<std::string>& args, const std::string& conf
                        : *type == 3 ? "DORINFO" + WordToText(switches.node) + ".DEF"
                                     : "DOOR32.SYS";
     std::vector<std::string> lines = ReadTextLines(switches.dropPath + name, &opened, 20);
-    if (!opened) return false;
+    if (!opened) return "";
     facts = FactsFromDropFile(*type, DropLinkInfo(*type, lines));
   }
-  return ChannelIsStdio(ChooseCallerLink(facts, ProcessEnvironment()).channel);
+  return ChooseCallerLink(facts, ProcessEnvironment()).channel;
 }
 }  // namespace
 
-bool CallerOnStdioAtStart(const std::vector<std::string>& args, const std::string& configFile) {
+std::string CallerChannelAtStart(const std::vector<std::string>& args, const std::string& configFile) {
   // A file that fails to read here fails again in the start-up, which reports it.
   try {
-    return CallerOnStdio(args, configFile);
+    return CallerChannel(args, configFile);
   } catch (...) {
-    return false;
+    return "";
   }
+}
+
+bool CallerOnStdioAtStart(const std::vector<std::string>& args, const std::string& configFile) {
+  return ChannelIsStdio(CallerChannelAtStart(args, configFile));
 }

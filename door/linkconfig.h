@@ -39,3 +39,6 @@ DropInfo DropLinkInfo(uint8_t dropType, const std::vector<std::string>& lines);
 // output. Anything unreadable or refused reads as "no": the start-up then fails with
 // its message before any caller is served.
 bool CallerOnStdioAtStart(const std::vector<std::string>& args, const std::string& configFile);
+// The same look ahead's channel ("stdio", "fd:N", a device path...), empty for local
+// mode or when something cannot be read.
+std::string CallerChannelAtStart(const std::vector<std::string>& args, const std::string& configFile);

@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
   const char* terminal = std::getenv("BROGH_CONSOLE");
   // The console has to know before it opens whether standard input and output carry
   // the caller, so the drop file is looked at once ahead of the start-up.
-  ConsoleOptions options{terminal ? terminal : "", CallerOnStdioAtStart(args, kConfigFileName)};
+  std::string channel = CallerChannelAtStart(args, kConfigFileName);
+  ConsoleOptions options{terminal ? terminal : "", ChannelIsStdio(channel),
+                         [channel](int fd) { return TerminalIsChannel(fd, channel); }};
   return FinishVisit(RunProgram(options, [&] { return GameMain(args); }));
 }

@@ -201,6 +201,26 @@ TEST_F(BroghLinuxBbs, DropFileSayingLocalWithoutATerminalEndsAndSaysWhy) {
   }
 }
 
+// BROGH_CONSOLE naming the caller's own terminal by mistake: the sysop's screen is
+// not drawn there (the caller sees only the game) and the log says why.
+TEST_F(BroghLinuxBbs, ConsoleNamingTheCallersTerminalStaysOffIt) {
+  for (const Flavour& flavour : {kDos, kOs2}) {
+    Config("DOOR.SYS");
+    dir.Write("DOOR.SYS", DoorSysFile{}.Text());
+    CallerPty caller;
+    auto door = StartBrogh(flavour, {},
+                           {{"BROGH_COM1", caller.SlavePath()},
+                            {"BROGH_CONSOLE", caller.SlavePath()},
+                            {"BROGH_SYSLOG_SOCKET", log->Path()}});
+    ASSERT_TRUE(ReachMenuFromAnsiQuestion(caller, caller)) << flavour;
+    EXPECT_TRUE(log->WaitFor("The sysop's terminal is the caller's own", kExitWaitMs)) << log->Lines();
+    EXPECT_FALSE(caller.Contains("ALT-C to Chat")) << flavour << ": the status line reached the caller";
+    EXPECT_EQ(caller.Transcript().find("\x1b[?25l"), std::string::npos) << flavour << ": the mirror's set-up";
+    caller.SendKeys("q");
+    EXPECT_EQ(door->WaitForExit(), 0) << flavour;
+  }
+}
+
 TEST_F(BroghLinuxBbs, VorblanWithoutATerminalEndsAndSaysWhy) {
   dir.CopyDemoWords();
   auto vorblan = StartHeadless("vorblan");

@@ -1,5 +1,6 @@
 // The rule that picks the caller's channel from the drop file and the environment.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +125,31 @@ TEST(DoorLinkChoice, ChannelsThatAreStandardInputOrOutput) {
 }  // namespace
 
 namespace {
+
+// The sysop's screen must never be the caller's own terminal, however it is named.
+TEST(TerminalIsChannel, KnowsTheCallersTerminalByAnyName) {
+  std::string path, otherPath;
+  DescriptorPair pty = MakePty(&path);
+  DescriptorPair other = MakePty(&otherPath);
+  DescriptorPair socket = MakeSocketPair();
+  int again = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);  // the sysop's screen by name
+  ASSERT_GE(again, 0);
+  std::string door = "fd:" + std::to_string(pty.door);
+  EXPECT_TRUE(TerminalIsChannel(again, door));
+  EXPECT_TRUE(TerminalIsChannel(again, door + ":raw"));
+  EXPECT_TRUE(TerminalIsChannel(again, path));
+  EXPECT_FALSE(TerminalIsChannel(other.door, door));
+  EXPECT_FALSE(TerminalIsChannel(other.door, path));
+  EXPECT_FALSE(TerminalIsChannel(again, "fd:" + std::to_string(socket.door)));
+  EXPECT_FALSE(TerminalIsChannel(socket.door, door)) << "not a terminal";
+  EXPECT_FALSE(TerminalIsChannel(again, "connect:127.0.0.1:23"));
+  EXPECT_FALSE(TerminalIsChannel(again, ""));
+  close(again);
+  for (DescriptorPair* p : {&pty, &other, &socket}) {
+    CloseFd(p->door);
+    CloseFd(p->caller);
+  }
+}
 
 // The look ahead the program takes before its console opens.
 class DoorLinkAtStart : public DoorTest {
