@@ -11,7 +11,9 @@
 #include "platform/programend.h"
 
 namespace {
-constexpr size_t kLogPathCapacity = 79;
+// The log path is kept whole: a path cut to the 79 characters of the original's text
+// would name another file, and the log would go there without a word.
+constexpr size_t kWholeLine = std::string::npos;
 constexpr char kDosEndOfFile = 26;  // Ctrl-Z: the end of a DOS text file
 
 // A cursor over the file's text with the line rules of a text file: a line ends at
@@ -62,7 +64,7 @@ GameConfig ParseGameConfig(std::string_view text) {
   result.AddWordEnabled = config.Line(5) == "TRUE";
   result.PlaysPerDay = PlaysPerDayFrom(config.Token());
   config.Line(0);  // the rest of the number's line
-  result.LogPath = config.Line(kLogPathCapacity);
+  result.LogPath = config.Line(kWholeLine);
   return result;
 }
 

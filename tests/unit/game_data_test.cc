@@ -337,7 +337,7 @@ TEST(GameConfigLines, AreReadAsTheGameReadsThem) {
       {"file ends after line 6", Config({"TRUE"}), true, 0, ""},
       {"file ends after line 7", Config({"TRUE", "2"}), true, 2, ""},
       {"no line end at the very end", Config({"TRUE", "2"}) + "last.log", true, 2, "last.log"},
-      {"log path cut to 79", Config({"TRUE", "1", std::string(100, 'p')}), true, 1, std::string(79, 'p')},
+      {"a long log path kept whole", Config({"TRUE", "1", std::string(100, 'p')}), true, 1, std::string(100, 'p')},
       {"DOS end-of-file mark", Config({"TRUE", "6", "dos.log"}) + "\x1A" + "junk", true, 6, "dos.log"},
   };
   for (const Case& c : cases) {
