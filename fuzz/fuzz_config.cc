@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)TextToInt(TrimBoth(lines[3]));
   try {
     GameConfig config = ParseGameConfig(text);
-    if (config.LogPath.size() > 79) std::abort();
+    if (config.LogPath.find('\n') != std::string::npos) std::abort();  // one line, kept whole
   } catch (const RunTimeError& error) {
     if (error.number != kInvalidNumericFormat) std::abort();
   }
