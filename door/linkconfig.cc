@@ -115,7 +115,3 @@ std::string CallerChannelAtStart(const std::vector<std::string>& args, const std
     return "";
   }
 }
-
-bool CallerOnStdioAtStart(const std::vector<std::string>& args, const std::string& configFile) {
-  return ChannelIsStdio(CallerChannelAtStart(args, configFile));
-}

@@ -24,7 +24,8 @@ bool CallerLinkOverridden();
 LinkFacts FactsFromDropFile(uint8_t dropType, const DropInfo& info);
 
 // How this flavour's start-up reads its command line and drop file, so that the look
-// ahead reads them alike (door/<flavour>/commandlink.cc):
+// ahead reads them alike (door/<flavour>/commandlink.cc; the os2 door reads its drop
+// files in door/os2/startup.cc):
 // - whether an argument is a switch ("/x"; the os2 door takes "-x" too);
 // - the caller's channel that the flavour's own switches name (the os2 door's /H, a
 //   descriptor the BBS left open), or empty;
@@ -35,10 +36,8 @@ std::string CommandLineChannel(const std::vector<std::string>& args);
 DropInfo DropLinkInfo(uint8_t dropType, const std::vector<std::string>& lines);
 
 // Reads the configuration's line 3, the switches /L /N /D and the drop file without a
-// word on any screen, and tells whether the caller will be on standard input or
-// output. Anything unreadable or refused reads as "no": the start-up then fails with
-// its message before any caller is served.
-bool CallerOnStdioAtStart(const std::vector<std::string>& args, const std::string& configFile);
-// The same look ahead's channel ("stdio", "fd:N", a device path...), empty for local
-// mode or when something cannot be read.
+// word on any screen, and tells which channel the caller will be on ("stdio", "fd:N",
+// a device path...): the console must keep off it. Empty for local mode, and when
+// anything is unreadable or refused: the start-up then fails with its message before
+// any caller is served.
 std::string CallerChannelAtStart(const std::vector<std::string>& args, const std::string& configFile);

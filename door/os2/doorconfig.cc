@@ -29,12 +29,13 @@ uint8_t DropTypeFor(const std::string& line) {
   if (upper == "DOOR.SYS") return 2;
   if (upper == "DORINFO.DEF") return 3;
   if (upper == "DOOR32.SYS") return 4;
+  const std::string first = "The Drop file type you specified, " + Quoted(type) + ", is not valid!";
+  const std::string second = "Valid types are: LOCAL, DOOR.SYS, DORINFO.DEF and DOOR32.SYS.";
   ConsoleSetFg(12);
   ConsoleWrite("\a");
-  ConsoleWriteLn("The Drop file type you specified, " + Quoted(type) + ", is not valid!");
-  ConsoleWriteLn("Valid types are: LOCAL, DOOR.SYS, DORINFO.DEF and DOOR32.SYS.");
-  ReportToSysop("The Drop file type you specified, " + Quoted(type) +
-                ", is not valid! Valid types are: LOCAL, DOOR.SYS, DORINFO.DEF and DOOR32.SYS.");
+  ConsoleWriteLn(first);
+  ConsoleWriteLn(second);
+  ReportToSysop(first + " " + second);
   if (ConsoleHasTerminal()) ConsoleDelay(2000);
   EndProgram(-1);
 }

@@ -204,10 +204,10 @@ TEST_F(DoorLinkAtStart, TellsWhetherTheCallerWillBeOnStandardInputAndOutput) {
     WriteFile(c.file, c.content);
     if (c.link) setenv("BROGH_LINK", c.link, 1); else unsetenv("BROGH_LINK");
     if (c.com1) setenv("BROGH_COM1", c.com1, 1); else unsetenv("BROGH_COM1");
-    EXPECT_EQ(CallerOnStdioAtStart(c.args, "brogh.cfg"), c.stdio) << c.what;
+    EXPECT_EQ(ChannelIsStdio(CallerChannelAtStart(c.args, "brogh.cfg")), c.stdio) << c.what;
   }
   std::remove("brogh.cfg");
-  EXPECT_FALSE(CallerOnStdioAtStart({}, "brogh.cfg")) << "no configuration";
+  EXPECT_FALSE(ChannelIsStdio(CallerChannelAtStart({}, "brogh.cfg"))) << "no configuration";
 }
 
 }  // namespace

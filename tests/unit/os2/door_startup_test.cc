@@ -148,8 +148,8 @@ TEST_F(Os2Startup, LookAheadReadsDashSwitches) {
   mkdir("drop", 0755);
   Config("DOOR.SYS", "5");
   WriteFile("drop/DOOR.SYS", DoorSys("COM1:", "1", "60"));
-  EXPECT_TRUE(CallerOnStdioAtStart({"-Ddrop"}, "brogh.cfg"));
-  EXPECT_FALSE(CallerOnStdioAtStart({"-Ddrop", "-l"}, "brogh.cfg"));
+  EXPECT_TRUE(ChannelIsStdio(CallerChannelAtStart({"-Ddrop"}, "brogh.cfg")));
+  EXPECT_FALSE(ChannelIsStdio(CallerChannelAtStart({"-Ddrop", "-l"}, "brogh.cfg")));
 }
 
 TEST_F(Os2Startup, LocalLoginGivesFiveHundredMinutes) {
