@@ -1,5 +1,6 @@
-# cmake --install: one flavour's brogh and vorblan, their manual pages and the demo
-# door (configuration, word list) under share/, laid out as a Debian program is.
+# cmake --install: one flavour's brogh and vorblan, their manual pages, the BBS
+# template brogh.cfg and the demo door (configuration, word list) under share/, laid
+# out as a Debian program is.
 # cpack -G DEB packs the same tree into a .deb.
 include(GNUInstallDirs)
 
@@ -25,7 +26,10 @@ foreach(page brogh.1 vorblan.1)
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${man_pages})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# The demo door: copy the folder, edit brogh.cfg, start brogh there.
+# The configuration a sysop copies for a BBS (DOOR.SYS, a daily limit, lines 1-2 to
+# fill in), kept apart from the demo's local-mode one so a BBS never starts from that.
+install(FILES dist/brogh.cfg DESTINATION ${CMAKE_INSTALL_DATADIR}/brogh)
+# The demo door: copy the folder, start brogh there.
 install(FILES demo/brogh.cfg demo/words.txt ${DEMO_WORDS}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/brogh/demo)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
