@@ -11,20 +11,18 @@ namespace {
 std::optional<CallerLink> chosen;
 
 struct StartSwitches {
-  bool local = false;
   uint8_t node = 1;
   std::string dropPath;
 };
 
-// The three switches that decide where the drop file is and whether there is one,
-// read as the start-up reads them; nothing when the start-up refuses a value.
+// The two switches that decide where the drop file is, read as the start-up reads
+// them; nothing when the start-up refuses a value.
 std::optional<StartSwitches> ReadStartSwitches(const std::vector<std::string>& args) {
   StartSwitches switches;
   for (const std::string& arg : args) {
     if (!IsSwitch(arg)) continue;
     std::string_view value = std::string_view(arg).substr(2);
     switch (std::toupper(static_cast<unsigned char>(arg[1]))) {
-      case 'L': switches.local = true; break;
       case 'N': {
         std::optional<uint8_t> node = NodeNumberFrom(value);
         if (!node) return std::nullopt;
@@ -79,31 +77,45 @@ LinkFacts FactsFromDropFile(uint8_t dropType, const DropInfo& info) {
 }
 
 namespace {
-// The caller's channel as the start-up will choose it; empty for local mode or when
-// something cannot be read.
+bool HasLocalSwitch(const std::vector<std::string>& args) {
+  for (const std::string& arg : args)
+    if (IsSwitch(arg) && std::toupper(static_cast<unsigned char>(arg[1])) == 'L') return true;
+  return false;
+}
+
+bool HoldsNothing(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines)
+    if (!TrimBoth(line).empty()) return false;
+  return true;
+}
+
+// Where the rule puts a remote caller when nothing more is known: BROGH_LINK, else
+// BROGH_COM1, else standard input and output.
+std::string DefaultRemoteChannel() {
+  LinkFacts facts;
+  facts.dropSaysLocal = false;
+  facts.comPort = 1;
+  return ChooseCallerLink(facts, ProcessEnvironment()).channel;
+}
+
+// The caller's channel as the start-up will choose it; empty for local mode. Local
+// mode is only taken when it is certain: a run that cannot tell (brogh.cfg missing,
+// its line 3 bad, a switch refused, the drop file unreadable or empty) fails in the
+// start-up, and its error screen must not land on a caller's terminal.
 std::string CallerChannel(const std::vector<std::string>& args, const std::string& configFile) {
   bool opened = false;
   std::vector<std::string> config = ReadTextLines(configFile, &opened, 3);
-  if (!opened || config.size() < 3) return "";
-  std::optional<uint8_t> type = DropTypeOf(config[2]);
-  std::optional<StartSwitches> read = ReadStartSwitches(args);
-  if (!type || !read) return "";
-  const StartSwitches& switches = *read;
-  if (std::string own = CommandLineChannel(args); !own.empty() && !CallerLinkOverridden() && *type != 1 &&
-                                                  !switches.local)
-    return own;
-  LinkFacts facts;
-  if (*type == 1 || switches.local) {
-    facts.localMode = true;
-  } else {
-    std::string name = *type == 2   ? "DOOR.SYS"
-                       : *type == 3 ? "DORINFO" + WordToText(switches.node) + ".DEF"
-                                    : "DOOR32.SYS";
-    std::vector<std::string> lines = ReadTextLines(switches.dropPath + name, &opened, 20);
-    if (!opened) return "";
-    facts = FactsFromDropFile(*type, DropLinkInfo(*type, lines));
-  }
-  return ChooseCallerLink(facts, ProcessEnvironment()).channel;
+  uint8_t type = config.size() >= 3 ? DropTypeOf(config[2]).value_or(0) : 0;  // 0: unknown
+  if (HasLocalSwitch(args) || type == 1) return "";
+  if (std::string own = CommandLineChannel(args); !own.empty() && !CallerLinkOverridden()) return own;
+  std::optional<StartSwitches> switches = ReadStartSwitches(args);
+  if (type == 0 || !switches) return DefaultRemoteChannel();
+  std::string name = type == 2   ? "DOOR.SYS"
+                     : type == 3 ? "DORINFO" + WordToText(switches->node) + ".DEF"
+                                 : "DOOR32.SYS";
+  std::vector<std::string> lines = ReadTextLines(switches->dropPath + name, &opened, 20);
+  if (!opened || HoldsNothing(lines)) return DefaultRemoteChannel();
+  return ChooseCallerLink(FactsFromDropFile(type, DropLinkInfo(type, lines)), ProcessEnvironment()).channel;
 }
 }  // namespace
 
@@ -112,6 +124,6 @@ std::string CallerChannelAtStart(const std::vector<std::string>& args, const std
   try {
     return CallerChannel(args, configFile);
   } catch (...) {
-    return "";
+    return HasLocalSwitch(args) ? "" : DefaultRemoteChannel();
   }
 }

@@ -37,7 +37,9 @@ DropInfo DropLinkInfo(uint8_t dropType, const std::vector<std::string>& lines);
 
 // Reads the configuration's line 3, the switches /L /N /D and the drop file without a
 // word on any screen, and tells which channel the caller will be on ("stdio", "fd:N",
-// a device path...): the console must keep off it. Empty for local mode, and when
-// anything is unreadable or refused: the start-up then fails with its message before
-// any caller is served.
+// a device path...): the console must keep off it. Empty only for local mode (line 3
+// LOCAL, /L, or a drop file that says so). When anything is unreadable or refused the
+// start-up fails with its message, and the answer is where a remote caller would be
+// (standard input and output unless BROGH_LINK or BROGH_COM1 says otherwise), so that
+// the message never reaches a caller.
 std::string CallerChannelAtStart(const std::vector<std::string>& args, const std::string& configFile);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pathparts.h"
+
 // Once at program start, after the console is ready.
 void DoorDefaults();
 // The whole start-up; the program sets Door.ConfigFileName and Door.ProgramName first.
@@ -35,5 +37,9 @@ inline constexpr const char* kLocalDropFileWithoutTerminal =
     "The drop file says the caller is local, and there is no sysop's terminal: set "
     "BROGH_LINK=stdio for a caller on standard input and output.";
 
-// Local error report: light red, the message, a two-tone signal, exit code 1.
-[[noreturn]] void FatalError(const std::string& message);
+// Local error report: light red, the message, a two-tone signal, exit code 1. The
+// sysop's log gets the message followed by `logNote` (which file was looked for).
+[[noreturn]] void FatalError(const std::string& message, const std::string& logNote = "");
+
+// The log note for a file the start-up could not open: " (tried /full/path)".
+inline std::string TriedPath(const std::string& path) { return " (tried " + AbsolutePath(path) + ")"; }

@@ -12,6 +12,7 @@
 
 namespace {
 bool started = false;
+std::string localReason = "the drop file says the caller is local";
 
 std::string SignalName(int signo) {
   const char* name = sigabbrev_np(signo);
@@ -19,9 +20,17 @@ std::string SignalName(int signo) {
 }
 }  // namespace
 
+void NoteStartMode(uint8_t dropType, const std::vector<std::string>& args) {
+  localReason = "the drop file says the caller is local";
+  if (dropType != 1) return;
+  localReason = Door.ConfigFileName + " line 3 is LOCAL";
+  for (const std::string& arg : args)
+    if (IsSwitch(arg) && (arg[1] == 'L' || arg[1] == 'l')) localReason = "the /L switch";
+}
+
 void LogVisitStart() {
   started = true;
-  std::string link = Door.LocalOnly ? "local" : DescribeLink(CurrentCallerLink());
+  std::string link = Door.LocalOnly ? "local (" + localReason + ")" : DescribeLink(CurrentCallerLink());
   LogVisit("visit starts: node " + WordToText(Door.NodeNumber) + ", caller " + Door.UserName +
            ", link " + link);
 }

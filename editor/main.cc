@@ -4,11 +4,12 @@
 
 #include "console/runmain.h"
 #include "editor/editorprogram.h"
+#include "platform/logfile.h"
 #include "platform/signals.h"
 #include "platform/syslog.h"
 
 int main() {
-  OpenSysopLog("vorblan");
+  OpenSysopLog("vorblan", kDoorLogFile);
   const char* terminal = std::getenv("BROGH_CONSOLE");
   ConsoleOptions options{terminal ? terminal : "", false};
   int code = RunProgram(options, [] {

@@ -12,6 +12,7 @@
 #include "door/visitlog.h"
 #include "game/gamesession.h"
 #include "game/mainprogram.h"
+#include "platform/logfile.h"
 #include "platform/syslog.h"
 
 namespace {
@@ -32,7 +33,7 @@ int ShowHelp() {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (IsHelpRequest(args)) return ShowHelp();
-  OpenSysopLog("brogh");
+  OpenSysopLog("brogh", kDoorLogFile);
   const char* terminal = std::getenv("BROGH_CONSOLE");
   // The console has to know before it opens whether standard input and output carry
   // the caller, so the drop file is looked at once ahead of the start-up.

@@ -9,9 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include "platform/logfile.h"
+#include "platform/pathparts.h"
+
 namespace {
 std::string logIdent = "brogh";
 bool stderrAllowed = true;
+std::string logFilePath;  // absolute; empty: no log file
 
 // Control characters in a message (a name from a drop file) would break the log line.
 std::string Printable(std::string_view message) {
@@ -41,13 +45,15 @@ bool SendToSocket(int priority, const std::string& text) {
 
 void Log(int priority, std::string_view message) {
   std::string text = Printable(message);
+  if (!logFilePath.empty()) AppendToLogFile(logFilePath, LogFileLine(logIdent, getpid(), text));
   if (SendToSocket(priority, text)) return;
   syslog(priority, "%s", text.c_str());
 }
 }  // namespace
 
-void OpenSysopLog(const char* ident) {
+void OpenSysopLog(const char* ident, const char* logFile) {
   logIdent = ident;
+  logFilePath = logFile ? AbsolutePath(logFile) : std::string();
   openlog(logIdent.c_str(), LOG_PID | LOG_NDELAY, LOG_USER);
 }
 

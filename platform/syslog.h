@@ -1,8 +1,8 @@
 #pragma once
 // Word for the sysop that outlives the screen. A door started by a BBS often has no
-// screen at all, so every problem also goes to the system log (ident "brogh" or
-// "vorblan": `journalctl -t brogh`) and to standard error when standard error is
-// somebody's terminal other than the caller's or the console's own.
+// screen at all, so every problem also goes to the door's own log file, to the system
+// log (ident "brogh" or "vorblan": `journalctl -t brogh`) and to standard error when
+// standard error is somebody's terminal other than the caller's or the console's own.
 //
 // BROGH_SYSLOG_SOCKET may name a unix datagram socket: the log lines then go there
 // (in the same "<priority>ident[pid]: text" form a syslog daemon gets) instead of to
@@ -10,8 +10,9 @@
 
 #include <string_view>
 
-// Once at program start.
-void OpenSysopLog(const char* ident);
+// Once at program start. With a log file name (the door's brogh.log), every line also
+// goes into that file in the current directory (see logfile.h).
+void OpenSysopLog(const char* ident, const char* logFile = nullptr);
 
 // A problem the sysop must be able to find later: a start-up error, a file that cannot
 // be written, an abnormal end. Error priority, and standard error when allowed.

@@ -1,5 +1,7 @@
-// brogh's start: the help request and every way a start-up can fail, seen on the
-// sysop's terminal with the exit code a BBS gets back.
+// brogh's start: the help request and every way a start-up can fail, with the exit
+// code a BBS gets back. A failure that leaves the door unable to tell local mode from
+// a caller on its standard input and output (the way Linux BBSes start doors) is
+// never drawn there: it is found in the door's log file, brogh.log.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -72,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Lookalikes, BroghNotHelp,
                                            HelpCase{kDos, "??"}, HelpCase{kOs2, "/?X"},
                                            HelpCase{kOs2, "/H"}));
 
-// Start-up failures: a message on the sysop's screen in light red, then the exit.
+// Start-up failures: a message on the sysop's screen in light red, then the exit; or,
+// where the terminal may be a caller's, not a byte there and the message in the log.
 struct StartupFailure {
   const char* name;
   std::function<void(RunDir&)> setUp;
@@ -80,6 +83,11 @@ struct StartupFailure {
   Env env;
   std::vector<std::string> dosLines;  // empty: the dos flavour starts fine
   std::vector<std::string> os2Lines;  // empty: the os2 flavour starts fine
+  // The file the start-up looked for, named with its full path in the log; or none.
+  const char* triedFile = nullptr;
+  // Local mode is certain (line 3 LOCAL) or the caller is elsewhere (BROGH_COM1), so
+  // the terminal the door started on is the sysop's.
+  bool sysopsScreen = false;
 };
 
 ConfigFile WithDropType(const std::string& type) {
@@ -101,7 +109,8 @@ const StartupFailure kFailures[] = {
      {},
      {},
      {"HEY! Can't Load \"brogh.cfg\", which is the Config File!"},
-     {"HEY! Can't Load \"brogh.cfg\", which is the Config File!"}},
+     {"HEY! Can't Load \"brogh.cfg\", which is the Config File!"},
+     "brogh.cfg"},
     // The dos flavour quotes the line upper-cased, the os2 flavour as written.
     {"BadDropFileType",
      [](RunDir& d) { d.WriteConfig(WithDropType(" door.bad ")); },
@@ -122,19 +131,46 @@ const StartupFailure kFailures[] = {
      {},
      {"BPS Rate in config file, \"brogh.cfg\", is not valid!",
       "Valid rates are: 2400, 4800, 9600, 19200, 38400, 57600, and 115200."},
+     {},
+     nullptr,
+     true},
+    // The same under a BBS: line 3 names a drop file, and the caller may be right here.
+    {"BadRateLineWithDoorSys",
+     [](RunDir& d) {
+       ConfigFile config = WithDropType("DOOR.SYS");
+       config.line4 = "14400";
+       d.WriteConfig(config);
+       d.Write("DOOR.SYS", DoorSysFile{}.Text());
+     },
+     {},
+     {},
+     {"BPS Rate in config file, \"brogh.cfg\", is not valid!",
+      "Valid rates are: 2400, 4800, 9600, 19200, 38400, 57600, and 115200."},
      {}},
     {"NoDoorSys",
      [](RunDir& d) { d.WriteConfig(WithDropType("DOOR.SYS")); },
      {},
      {},
      {"HEY! DOOR.SYS Can't be opened for input!"},
-     {"HEY! DOOR.SYS Can't be opened for input!"}},
+     {"HEY! DOOR.SYS Can't be opened for input!"},
+     "DOOR.SYS"},
+    {"NoDoorSysInTheDropFolder",
+     [](RunDir& d) {
+       d.WriteConfig(WithDropType("DOOR.SYS"));
+       MakeDirectory(d.PathOf("node7"));
+     },
+     {"/N7", "/Dnode7"},
+     {},
+     {"HEY! DOOR.SYS Can't be opened for input!"},
+     {"HEY! DOOR.SYS Can't be opened for input!"},
+     "node7/DOOR.SYS"},
     {"NoDorinfo",
      [](RunDir& d) { d.WriteConfig(WithDropType("DORINFO.DEF")); },
      {},
      {},
      {"HEY! DORINFO1.DEF Can't be opened for input!"},
-     {"HEY! DORINFO1.DEF Can't be opened for input!"}},
+     {"HEY! DORINFO1.DEF Can't be opened for input!"},
+     "DORINFO1.DEF"},
     {"NoDorinfoOfNode3",
      [](RunDir& d) {
        d.WriteConfig(WithDropType("dorinfo.def"));
@@ -143,7 +179,8 @@ const StartupFailure kFailures[] = {
      {"/N3"},
      {},
      {"HEY! DORINFO3.DEF Can't be opened for input!"},
-     {"HEY! DORINFO3.DEF Can't be opened for input!"}},
+     {"HEY! DORINFO3.DEF Can't be opened for input!"},
+     "DORINFO3.DEF"},
     // Names that stand for something no text file is: refused at once, never read
     // for ever or waited on.
     {"ConfigIsALinkToDevZero",
@@ -200,15 +237,18 @@ const StartupFailure kFailures[] = {
      {{"BROGH_COM1", "/nonexistent/ttyS99"}},
      {"You need a FOSSIL DRIVER to run this DOOR!"},
      {"Unable to initialise COM1 - It is either being used by another",
-      "Application, is not proplerly set-up, or does not exist."}},
+      "Application, is not proplerly set-up, or does not exist."},
+     nullptr,
+     true},
 };
 
 struct FailureCase {
   Flavour flavour;
   const StartupFailure* failure;
+  bool linkStdio;  // BROGH_LINK=stdio, as a Synchronet sysop may set it
 };
 std::ostream& operator<<(std::ostream& out, const FailureCase& c) {
-  return out << c.flavour << " " << c.failure->name;
+  return out << c.flavour << " " << c.failure->name << (c.linkStdio ? " BROGH_LINK=stdio" : "");
 }
 
 class BroghStartupFailure : public DoorRun, public ::testing::WithParamInterface<FailureCase> {};
@@ -218,7 +258,29 @@ TEST_P(BroghStartupFailure, ShowsItsMessageAndEnds) {
   const StartupFailure& failure = *GetParam().failure;
   const auto& lines = flavour.Os2() ? failure.os2Lines : failure.dosLines;
   failure.setUp(dir);
-  auto brogh = StartBrogh(flavour, failure.args, failure.env);
+  Env env = failure.env;
+  if (GetParam().linkStdio) env.emplace_back("BROGH_LINK", "stdio");
+  auto brogh = StartBrogh(flavour, failure.args, env);
+
+  // The log file in the door's directory has the message, as one line, and the file
+  // that was looked for with its full path.
+  std::string logged;
+  for (const auto& line : lines) logged += (logged.empty() ? "" : " ") + line;
+  if (failure.triedFile) logged += std::string(" (tried ") + dir.PathOf(failure.triedFile) + ")";
+  auto inLog = [&] { return dir.Exists("brogh.log") && dir.Read("brogh.log").find(logged) != std::string::npos; };
+
+  if (!failure.sysopsScreen) {
+    // The terminal may be the caller's: not a byte of the sysop's screen, no bell,
+    // no colour, no cursor sequence.
+    EXPECT_EQ(brogh->WaitForExit(), flavour.startupErrorCode);
+    EXPECT_EQ(brogh->Transcript(), "");
+    EXPECT_TRUE(brogh->TerminalModesRestored()) << brogh->ModesReport();
+    EXPECT_TRUE(inLog()) << logged << "\n" << (dir.Exists("brogh.log") ? dir.Read("brogh.log") : "no brogh.log");
+    EXPECT_NE(dir.Read("brogh.log").find("start-up failed, exit code " + std::to_string(flavour.startupErrorCode)),
+              std::string::npos);
+    EXPECT_FALSE(dir.Exists("scores.dat"));
+    return;
+  }
   for (const auto& line : lines) {
     ASSERT_TRUE(Shows(*brogh, line));
   }
@@ -233,7 +295,8 @@ TEST_P(BroghStartupFailure, ShowsItsMessageAndEnds) {
   EXPECT_EQ(brogh->WaitForExit(), flavour.startupErrorCode);
   EXPECT_TRUE(brogh->TerminalModesRestored()) << brogh->ModesReport();
   EXPECT_TRUE(brogh->CursorShownAtEnd());
-  // A failed start-up leaves the folder as it was.
+  EXPECT_TRUE(inLog()) << logged;
+  // A failed start-up leaves the folder as it was, but for the log.
   EXPECT_FALSE(dir.Exists("scores.dat"));
 }
 
@@ -242,7 +305,10 @@ std::vector<FailureCase> AllFailureCases() {
   for (const auto& failure : kFailures) {
     for (const Flavour& flavour : {kDos, kOs2}) {
       const auto& lines = flavour.Os2() ? failure.os2Lines : failure.dosLines;
-      if (!lines.empty()) cases.push_back({flavour, &failure});
+      if (lines.empty()) continue;
+      cases.push_back({flavour, &failure, false});
+      // BROGH_LINK would give a caller to the serial port's case, and has no say in local mode.
+      if (!failure.sysopsScreen) cases.push_back({flavour, &failure, true});
     }
   }
   return cases;
@@ -250,7 +316,8 @@ std::vector<FailureCase> AllFailureCases() {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BroghStartupFailure, ::testing::ValuesIn(AllFailureCases()),
                          [](const auto& p) {
-                           return std::string(p.param.flavour.name) + "_" + p.param.failure->name;
+                           return std::string(p.param.flavour.name) + "_" + p.param.failure->name +
+                                  (p.param.linkStdio ? "_LinkStdio" : "");
                          });
 
 // Configuration files a sysop may well write that must be accepted.

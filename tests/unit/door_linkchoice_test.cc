@@ -179,19 +179,25 @@ TEST_F(DoorLinkAtStart, TellsWhetherTheCallerWillBeOnStandardInputAndOutput) {
       {"BROGH_COM1 names a device", "DOOR.SYS", {}, "DOOR.SYS", "COM1:\r\n", nullptr, "/dev/ttyUSB0", false},
       {"DORINFO of node 3, bare rate", "DORINFO.DEF", {"/N3"}, "DORINFO3.DEF",
        "B\nS\nN\nCOM1\n57600\n", nullptr, nullptr, true},
+      // a start-up that is going to fail and cannot tell local from remote takes the
+      // caller to be where a remote one would be: its message stays off that terminal
       {"DORINFO of another node only", "DORINFO.DEF", {"/N3"}, "DORINFO1.DEF", "B\nS\nN\nCOM1\n57600\n",
-       nullptr, nullptr, false},
+       nullptr, nullptr, true},
+      {"an empty DOOR.SYS", "DOOR.SYS", {}, "DOOR.SYS", "\r\n\r\n", nullptr, nullptr, true},
+      {"no DOOR.SYS, BROGH_COM1 a device", "DOOR.SYS", {}, "DORINFO1.DEF", "", nullptr, "/dev/ttyUSB0", false},
       {"DOOR32.SYS type 0", "DOOR32.SYS", {}, "DOOR32.SYS", "0\n-1\n", nullptr, nullptr, false},
       {"DOOR32.SYS type 2 without a handle", "DOOR32.SYS", {}, "DOOR32.SYS", "2\n-1\n", nullptr, nullptr, true},
       {"local mode by /L", "DOOR.SYS", {"/l"}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, false},
       {"LOCAL", "LOCAL", {}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, false},
-      {"a bad line 3", "DOOR.BAD", {}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, false},
+      {"a bad line 3", "DOOR.BAD", {}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, true},
+      {"a bad line 3 with /L", "DOOR.BAD", {"/L"}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, false},
       // read as the start-up reads them: a bare /D is the root's DOOR.SYS, not this
-      // folder's; a node number the start-up refuses names no DORINFO file
-      {"a bare /D", "DOOR.SYS", {"/D"}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, false},
-      {"/N0, refused", "DORINFO.DEF", {"/N0"}, "DORINFO1.DEF", "B\nS\nN\nCOM1\n57600\n", nullptr, nullptr, false},
-      {"/N256, refused", "DORINFO.DEF", {"/N256"}, "DORINFO1.DEF", "B\nS\nN\nCOM1\n57600\n", nullptr, nullptr,
-       false},
+      // folder's (a local one there must not count); a node number the start-up
+      // refuses names no DORINFO file
+      {"a bare /D", "DOOR.SYS", {"/D"}, "DOOR.SYS", "COM0:\r\n", nullptr, nullptr, true},
+      {"/N0, refused", "DORINFO.DEF", {"/N0"}, "DORINFO1.DEF", "B\nS\nN\nCOM0\n0\n", nullptr, nullptr, true},
+      {"/N256, refused", "DORINFO.DEF", {"/N256"}, "DORINFO1.DEF", "B\nS\nN\nCOM0\n0\n", nullptr, nullptr,
+       true},
       {"DORINFO rate with a comma", "DORINFO.DEF", {}, "DORINFO1.DEF", "B\nS\nN\nCOM1\n57600,N,8,1\n", nullptr,
        nullptr, true},
       {"DORINFO rate 0 BAUD", "DORINFO.DEF", {}, "DORINFO1.DEF", "B\nS\nN\nCOM1\n0 BAUD,N,8,1\n", nullptr,
@@ -207,7 +213,8 @@ TEST_F(DoorLinkAtStart, TellsWhetherTheCallerWillBeOnStandardInputAndOutput) {
     EXPECT_EQ(ChannelIsStdio(CallerChannelAtStart(c.args, "brogh.cfg")), c.stdio) << c.what;
   }
   std::remove("brogh.cfg");
-  EXPECT_FALSE(ChannelIsStdio(CallerChannelAtStart({}, "brogh.cfg"))) << "no configuration";
+  EXPECT_TRUE(ChannelIsStdio(CallerChannelAtStart({}, "brogh.cfg"))) << "no configuration";
+  EXPECT_FALSE(ChannelIsStdio(CallerChannelAtStart({"/L"}, "brogh.cfg"))) << "no configuration, /L";
 }
 
 }  // namespace

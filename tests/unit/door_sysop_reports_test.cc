@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -10,9 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "door/doorstate.h"
 #include "door/visitlog.h"
+#include "platform/logfile.h"
 #include "platform/signals.h"
 #include "platform/syslog.h"
 #include "tests/support/door_fixture.h"
@@ -131,6 +134,93 @@ TEST_F(SysopLogTest, TheVisitEndLine) {
     EXPECT_EQ(reported, c.signal == SIGTERM || c.local) << c.what << "\n" << lines;
   }
   ResetSignalFlags();
+}
+
+}  // namespace
+
+namespace {
+
+// The door's own log file in its directory: every report and visit line, stamped.
+TEST_F(SysopLogTest, EveryLineAlsoGoesToTheLogFileInTheDoorsDirectory) {
+  OpenSysopLog("brogh", "brogh.log");
+  ReportToSysop("HEY! DOOR.SYS Can't be opened for input! (tried /bbs/node1/DOOR.SYS)");
+  LogVisit("visit ends: node 1, start-up failed, exit code 1");
+  OpenSysopLog("brogh");
+  LogVisit("not in the file once the program names none");
+  std::string text = ReadFile("brogh.log");
+  std::string pid = std::to_string(getpid());
+  // "YYYY-MM-DD HH:MM:SS brogh[pid]: text", one line a message.
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(text.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 2u) << text;
+  EXPECT_EQ(lines[0].substr(19), " brogh[" + pid + "]: HEY! DOOR.SYS Can't be opened for input! (tried /bbs/node1/DOOR.SYS)");
+  EXPECT_EQ(lines[1].substr(19), " brogh[" + pid + "]: visit ends: node 1, start-up failed, exit code 1");
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line[4], '-') << line;
+    EXPECT_EQ(line[10], ' ') << line;
+    EXPECT_EQ(line[13], ':') << line;
+  }
+}
+
+TEST_F(SysopLogTest, LogFileModeFollowsTheDirectoryNotTheUmask) {
+  struct Case {
+    mode_t dir, file;
+  } cases[] = {{02770, 0660}, {0755, 0644}, {0700, 0600}, {0775, 0664}};
+  mode_t savedMask = umask(077);
+  for (const auto& c : cases) {
+    std::string dir = workDir + "/d" + std::to_string(c.dir);
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(dir.c_str(), c.dir), 0);
+    ASSERT_TRUE(AppendToLogFile(dir + "/brogh.log", "a line\n"));
+    struct stat st {};
+    ASSERT_EQ(stat((dir + "/brogh.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.file) << std::oct << c.dir;
+    // An existing file keeps the mode the sysop gave it.
+    ASSERT_EQ(chmod((dir + "/brogh.log").c_str(), 0640), 0);
+    ASSERT_TRUE(AppendToLogFile(dir + "/brogh.log", "another\n"));
+    ASSERT_EQ(stat((dir + "/brogh.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+  }
+  umask(savedMask);
+}
+
+TEST_F(SysopLogTest, ALogPastItsLimitIsKeptAsOldAndANewOneBegun) {
+  std::string path = workDir + "/brogh.log";
+  WriteFile("brogh.log", std::string(kLogFileLimit - 1, 'x') + "\n");
+  ASSERT_TRUE(AppendToLogFile(path, "first of the new\n"));
+  EXPECT_EQ(ReadFile("brogh.log"), "first of the new\n");
+  EXPECT_EQ(ReadFile("brogh.log.old").size(), kLogFileLimit);
+  ASSERT_TRUE(AppendToLogFile(path, "second\n"));
+  EXPECT_EQ(ReadFile("brogh.log"), "first of the new\nsecond\n");
+  // What cannot be a log (a directory, a FIFO nobody reads) is left alone, never waited on.
+  ASSERT_EQ(mkfifo((workDir + "/fifo.log").c_str(), 0644), 0);
+  EXPECT_FALSE(AppendToLogFile(workDir + "/fifo.log", "x\n"));
+  ASSERT_EQ(mkdir((workDir + "/dir.log").c_str(), 0755), 0);
+  EXPECT_FALSE(AppendToLogFile(workDir + "/dir.log", "x\n"));
+}
+
+// The first line of a visit in local mode says what asked for it.
+TEST_F(SysopLogTest, LocalModeSaysWhy) {
+  OpenSysopLog("brogh");
+  Door.ConfigFileName = "brogh.cfg";
+  struct Case {
+    uint8_t dropType;
+    std::vector<std::string> args;
+    const char* why;
+  } cases[] = {
+      {1, {}, "link local (brogh.cfg line 3 is LOCAL)"},
+      {1, {"/N2", "/l"}, "link local (the /L switch)"},
+      {2, {"/N2"}, "link local (the drop file says the caller is local)"},
+  };
+  for (const auto& c : cases) {
+    ResetVisitLog();
+    Door.LocalOnly = true;
+    NoteStartMode(c.dropType, c.args);
+    LogVisitStart();
+    std::string line = Next();
+    EXPECT_NE(line.find(c.why), std::string::npos) << line;
+  }
 }
 
 }  // namespace
