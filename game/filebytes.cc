@@ -45,3 +45,21 @@ bool ReadFileIfPresent(const std::string& name, std::string& bytes) {
   close(fd);
   return true;
 }
+
+OpenedFile::~OpenedFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+size_t ReadWholeRecords(int fd, off_t at, unsigned char* buffer, size_t size, size_t recordSize) {
+  size_t have = 0;
+  while (have < size) {
+    ssize_t got = pread(fd, buffer + have, size - have, at + static_cast<off_t>(have));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      FailFileError(errno);
+    }
+    if (got == 0) break;
+    have += static_cast<size_t>(got);
+  }
+  return have - have % recordSize;
+}

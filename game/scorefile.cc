@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,6 +89,14 @@ void AppendFreshRecord() {
   if (error != 0) FailFileError(error);
 }
 
+// The score file open for reading; -1 when there is none. Any other failure to open
+// it ends the program with a run-time error.
+int OpenScoreFile() {
+  int fd = open(ResolveFileName(kScoreFileName).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) FailFileError(errno);
+  return fd;
+}
+
 void CreateEmptyScoreFile() {
   int fd = open(ResolveFileName(kScoreFileName).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) FailFileError(errno);
@@ -151,15 +158,16 @@ void LoadPlayerRecord() {
 
   if (ScoreFileReadOnly()) RefuseReadOnlyScoreFile();
 
-  std::string bytes;
   const std::string key = PlayerKey();
   bool found = false;
-  if (ReadFileIfPresent(kScoreFileName, bytes)) {
-    for (size_t i = 0; i < WholeRecords(bytes) && !found; ++i) {
-      if (NameOf(RecordAt(bytes, i)) != key) continue;
-      Game.WorkingRecord = DecodeScoreRecord(RecordAt(bytes, i));
+  OpenedFile scores(OpenScoreFile());
+  if (scores.IsOpen()) {
+    ForEachRecord(scores.Get(), kScoreRecordSize, [&](const unsigned char* record, off_t) {
+      if (NameOf(record) != key) return true;
+      Game.WorkingRecord = DecodeScoreRecord(record);
       found = true;
-    }
+      return false;
+    });
   } else {
     CreateEmptyScoreFile();
   }
@@ -179,8 +187,9 @@ void AppendPlayerRecord() {
   AppendFreshRecord();
 }
 
-// One pass over the bytes as read: the runs of records that stay are written
-// straight from the read buffer, the caller's record is encoded once and goes last.
+// One pass over the file through a fixed buffer: the runs of records that stay are
+// copied into the new file as they stand (in the kernel where it can), the caller's
+// record is encoded once and goes last.
 void SaveScore(int16_t points, int16_t misses) {
   const int32_t bonus = misses == 0 ? 5 : 0;
   const std::string key = PlayerKey();
@@ -188,33 +197,40 @@ void SaveScore(int16_t points, int16_t misses) {
   // Made read-only while the caller played: refused as at the start of the visit.
   if (ScoreFileReadOnly()) RefuseReadOnlyScoreFile();
 
-  std::string old;
-  const bool existed = ReadFileIfPresent(kScoreFileName, old);
-  std::vector<iovec> parts;
-  size_t runStart = 0, runLength = 0;  // records kept as they stand, in bytes
+  OpenedFile old(OpenScoreFile());
+  const bool existed = old.IsOpen();
+  // Staged in "temp.$$$" beside the file and renamed over it: a crash at any moment
+  // leaves the old or the new whole file.
+  StagedRewrite rewrite(kScoreFileName, kTempFileName);
+  if (!rewrite.Open()) FailRewrite();
+
+  off_t runStart = 0;
+  size_t runLength = 0;  // records kept as they stand, in bytes
   auto endRun = [&] {
-    if (runLength > 0) parts.push_back({old.data() + runStart, runLength});
+    if (runLength > 0 && !rewrite.CopyRange(old.Get(), runStart, runLength)) FailRewrite();
     runLength = 0;
   };
   int16_t total = 0;
   bool found = false;
-  for (size_t i = 0; i < WholeRecords(old); ++i) {
-    const unsigned char* record = RecordAt(old, i);
-    const bool mine = NameOf(record) == key;
-    // Other players' records stay byte for byte; those scoring 0 are dropped.
-    if (!mine && ScoreOf(record) != 0) {
-      if (runLength == 0) runStart = i * kScoreRecordSize;
-      runLength += kScoreRecordSize;
-      continue;
-    }
-    endRun();
-    if (!mine) continue;
-    // Several records under one key collapse into one; the sum wraps at 16 bits.
-    uint32_t sum = static_cast<uint32_t>(std::max<int16_t>(total, 0)) +
-                   static_cast<uint32_t>(ScoreOf(record)) + static_cast<uint32_t>(points) +
-                   static_cast<uint32_t>(bonus);
-    total = static_cast<int16_t>(static_cast<uint16_t>(sum));
-    found = true;
+  if (existed) {
+    ForEachRecord(old.Get(), kScoreRecordSize, [&](const unsigned char* record, off_t at) {
+      const bool mine = NameOf(record) == key;
+      // Other players' records stay byte for byte; those scoring 0 are dropped.
+      if (!mine && ScoreOf(record) != 0) {
+        if (runLength == 0) runStart = at;
+        runLength += kScoreRecordSize;
+        return true;
+      }
+      endRun();
+      if (!mine) return true;
+      // Several records under one key collapse into one; the sum wraps at 16 bits.
+      uint32_t sum = static_cast<uint32_t>(std::max<int16_t>(total, 0)) +
+                     static_cast<uint32_t>(ScoreOf(record)) + static_cast<uint32_t>(points) +
+                     static_cast<uint32_t>(bonus);
+      total = static_cast<int16_t>(static_cast<uint16_t>(sum));
+      found = true;
+      return true;
+    });
   }
   endRun();
   if (!found) total = static_cast<int16_t>(static_cast<uint16_t>(points + bonus));
@@ -231,10 +247,6 @@ void SaveScore(int16_t points, int16_t misses) {
   unsigned char raw[kScoreRecordSize];
   EncodeScoreRecord(Game.WorkingRecord, raw);
   // A file that was missing gets the caller's record only when it scores.
-  if (existed || total != 0) parts.push_back({raw, sizeof raw});
-
-  // Staged in "temp.$$$" beside the file and renamed over it: a crash at any moment
-  // leaves the old or the new whole file.
-  StagedRewrite rewrite(kScoreFileName, kTempFileName);
-  if (!rewrite.Open() || !rewrite.WriteParts(parts.data(), parts.size()) || !rewrite.Commit()) FailRewrite();
+  if ((existed || total != 0) && !rewrite.Write(raw, sizeof raw)) FailRewrite();
+  if (!rewrite.Commit()) FailRewrite();
 }

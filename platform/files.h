@@ -68,6 +68,14 @@ class StagedRewrite {
   bool Write(const void* data, size_t size);
   // Writes the parts in order, as many system calls as the count needs.
   bool WriteParts(const iovec* parts, size_t count);
+  // Appends `length` bytes of the open file `from`, starting at `at`, without taking
+  // them through memory where the file system copies in the kernel
+  // (copy_file_range), else through a fixed buffer. A source that ends early is an
+  // error (EIO).
+  bool CopyRange(int from, off_t at, size_t length);
+  // From now on CopyRange takes every byte through its buffer, as it does on a file
+  // system that refuses copy_file_range.
+  void CopyThroughMemory() { kernelCopy_ = false; }
   // Sync, rename over the target, sync the directory.
   bool Commit();
   // Removes the staging file now (a failed write must not leave it on a full disk).
@@ -77,18 +85,24 @@ class StagedRewrite {
   const std::string& TargetPath() const { return target_; }
 
  private:
+  bool Fail();  // abandons the rewrite, keeping errno
+  bool CopyThroughBuffer(int from, off_t at, size_t length);
+
   std::string target_;   // the final file, in its own directory
   std::string staging_;  // beside it
   int fd_ = -1;
   bool created_ = false;
+  bool kernelCopy_ = true;  // until the file system refuses copy_file_range
 };
 
 // An exclusive lock on the shared files of the current directory, held while it
 // lives. Every program that rewrites "words.dat" or "scores.dat", or uses "temp.$$$",
-// holds it meanwhile. It locks the current directory, and the directory of any shared
-// file that is a link into another one; a directory that cannot be opened for
-// reading is locked through the lock file "brogh.lck" in it. When a lock cannot be
-// taken the program ends with a run-time error: nothing is ever saved unlocked.
+// holds it meanwhile. Every node locks the same file whatever its user's rights: the
+// lock file "brogh.lck" in the current directory, and in the directory of any shared
+// file that is a link into another one. A missing lock file is created (never
+// removed or replaced afterwards) with the mode LockFileMode gives. When a lock file
+// can be neither opened nor created, or not locked, the program reports the path to
+// the sysop and ends with a run-time error: nothing is ever saved unlocked.
 class SharedFilesLock {
  public:
   SharedFilesLock();
@@ -101,5 +115,10 @@ class SharedFilesLock {
   std::vector<int> fds_;
 };
 
-// The lock file's name, beside the data files of a directory that cannot be read.
+// The lock file's name, beside the data files.
 inline constexpr const char* kLockFileName = "brogh.lck";
+
+// The mode of a lock file created in a directory of mode `directoryMode`: the owner
+// reads and writes it, the group and the others as they may read and write the
+// directory, so nodes of the directory's group (or of every user) can take it too.
+mode_t LockFileMode(mode_t directoryMode);

@@ -78,6 +78,50 @@ bool StagedRewrite::WriteParts(const iovec* parts, size_t count) {
   return true;
 }
 
+bool StagedRewrite::CopyRange(int from, off_t at, size_t length) {
+  while (length > 0 && kernelCopy_) {
+    ssize_t n = copy_file_range(from, &at, fd_, nullptr, length, 0);
+    if (n > 0) {
+      length -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) {
+      errno = EIO;  // the source is shorter than it was
+      return Fail();
+    }
+    // Not for this pair of files (another file system, an old kernel, a special
+    // file system): the bytes go through the buffer from now on.
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
+      return Fail();
+    kernelCopy_ = false;
+  }
+  return length == 0 || CopyThroughBuffer(from, at, length);
+}
+
+bool StagedRewrite::CopyThroughBuffer(int from, off_t at, size_t length) {
+  char buffer[64 * 1024];
+  while (length > 0) {
+    ssize_t n = pread(from, buffer, std::min(length, sizeof buffer), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;  // the source is shorter than it was
+      return Fail();
+    }
+    if (!WriteAll(fd_, buffer, static_cast<size_t>(n))) return Fail();
+    at += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool StagedRewrite::Fail() {
+  int error = errno;
+  Abandon();
+  errno = error;
+  return false;
+}
+
 bool StagedRewrite::Commit() {
   bool ok = fsync(fd_) == 0;
   int error = errno;
