@@ -1,5 +1,6 @@
 // The BBS's drop files. All formats are plain text, one value per line; a line that
-// is missing reads as empty and a number that does not convert reads as 0.
+// is missing reads as empty and a number that does not convert reads as 0. The
+// start-up refuses a file whose caller's minutes are missing or no number.
 #include "door/dropfiles.h"
 
 #include <fcntl.h>
@@ -51,9 +52,20 @@ void SplitFullName(const std::string& name, DropInfo& info) {
   info.LastName = UpperCase(info.LastName);
 }
 
-int16_t MinutesLeft(const std::string& line) {
-  int32_t minutes = Number(TrimBoth(line));
-  return static_cast<int16_t>(minutes > 999 ? 999 : minutes);
+constexpr int32_t kMinutesFieldMax = 32767;  // TimeLeftMinutes is 16 bits
+
+int Digit(char c, int base) {
+  int digit = (c >= '0' && c <= '9')   ? c - '0'
+              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                       : base;
+  return digit < base ? digit : -1;
+}
+
+// A quoted field in a message: enough of it to recognise.
+std::string Shown(const std::string& text) {
+  constexpr size_t kShown = 20;
+  return "\"" + text.substr(0, kShown) + (text.size() > kShown ? "...\"" : "\"");
 }
 
 // DOOR32.SYS emulation: 0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 "max graphics". Avatar
@@ -76,6 +88,55 @@ uint8_t DorinfoGraphics(int32_t value) {
 }
 
 }  // namespace
+
+// The door's number rule (an optional sign, then decimal digits or "$" and hexadecimal
+// digits), with blanks on both sides, and any length: the value stops at the largest
+// the field holds.
+DropMinutes ReadDropMinutes(std::string_view text) {
+  std::string trimmed = TrimBoth(text);
+  std::string_view rest = trimmed;
+  bool negative = false;
+  if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
+    negative = rest[0] == '-';
+    rest.remove_prefix(1);
+  }
+  int base = 10;
+  if (!rest.empty() && rest[0] == '$') {
+    base = 16;
+    rest.remove_prefix(1);
+  }
+  if (rest.empty()) return {};
+  int32_t value = 0;
+  for (char c : rest) {
+    int digit = Digit(c, base);
+    if (digit < 0) return {};
+    value = std::min(value * base + digit, kMinutesFieldMax + 1);
+  }
+  value = negative ? std::max(-value, -kMinutesFieldMax - 1) : std::min(value, kMinutesFieldMax);
+  return {static_cast<int16_t>(value), true};
+}
+
+size_t MinutesLine(DropFormat format) {
+  switch (format) {
+    case DropFormat::DoorSys: return 19;
+    case DropFormat::Dorinfo: return 12;
+    case DropFormat::Door32: return 9;
+  }
+  return 0;
+}
+
+std::string CallerlessDropFile(DropFormat format, const std::vector<std::string>& lines,
+                               const std::string& fileName) {
+  size_t needed = MinutesLine(format);
+  if (lines.size() < needed)
+    return "HEY! " + fileName + " holds no caller: it has " + std::to_string(lines.size()) +
+           (lines.size() == 1 ? " line" : " lines") + " of the " + std::to_string(needed) + " it needs!";
+  const std::string& minutes = Line(lines, needed);
+  if (!ReadDropMinutes(minutes).number)
+    return "HEY! " + fileName + " line " + std::to_string(needed) + " (minutes left) is no number: " + Shown(minutes) +
+           "!";
+  return "";
+}
 
 // "19200 BAUD,N,8,1" -> "19200": the text up to two places before "BAUD", less one
 // leading blank. Without "BAUD" (ENiGMA writes "57600", others "57600,N,8,1") the
@@ -103,8 +164,8 @@ DropInfo ParseDoorSys(const std::vector<std::string>& lines) {
   info.UserCity = Line(lines, 11);
   info.UserPhone = Line(lines, 12);
   info.SecurityLevel = static_cast<int16_t>(Number(Line(lines, 15)));
-  int32_t minutes = Number(Line(lines, 19));
-  info.TimeLeftMinutes = static_cast<int16_t>(minutes > 999 ? 999 : minutes);
+  int16_t minutes = ReadDropMinutes(Line(lines, 19)).minutes;
+  info.TimeLeftMinutes = minutes > 999 ? 999 : minutes;
   const std::string& graphics = Line(lines, 20);
   info.Graphics = graphics == "GR" ? 3 : graphics == "RIP" ? 5 : 1;
   return info;
@@ -127,7 +188,7 @@ DropInfo ParseDorinfo(const std::vector<std::string>& lines) {
   info.UserCity = Line(lines, 9);
   info.Graphics = DorinfoGraphics(Number(TrimDorinfoNumber(Line(lines, 10))));
   info.SecurityLevel = static_cast<int16_t>(Number(TrimDorinfoNumber(Line(lines, 11))));
-  info.TimeLeftMinutes = static_cast<int16_t>(Number(TrimDorinfoNumber(Line(lines, 12))));
+  info.TimeLeftMinutes = ReadDropMinutes(Line(lines, 12)).minutes;
 
   info.UserName = info.LastName.empty() ? info.FirstName : info.FirstName + " " + info.LastName;
   info.UserName = Cut255(info.UserName);
@@ -155,7 +216,7 @@ DropInfo ParseDoor32Sys(const std::vector<std::string>& lines) {
   SplitFullName(name, info);
 
   info.SecurityLevel = static_cast<int16_t>(Number(TrimBoth(Line(lines, 8))));
-  info.TimeLeftMinutes = MinutesLeft(Line(lines, 9));
+  info.TimeLeftMinutes = ReadDropMinutes(Line(lines, 9)).minutes;
   info.Graphics = Door32Graphics(Number(TrimBoth(Line(lines, 10))));
   int32_t node = Number(TrimBoth(Line(lines, 11)));
   info.Node = static_cast<uint8_t>(node > 0 && node <= 255 ? node : 0);

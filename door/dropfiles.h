@@ -23,9 +23,33 @@ struct DropInfo {
   int Door32Handle = -1;     // the descriptor the BBS left open for the door
 };
 
+// Minutes left: DOOR.SYS is capped at 999 here (line 19); DORINFO and DOOR32.SYS keep
+// what the field says, and the start-up caps at its own limit.
 DropInfo ParseDoorSys(const std::vector<std::string>& lines);
 DropInfo ParseDorinfo(const std::vector<std::string>& lines);
 DropInfo ParseDoor32Sys(const std::vector<std::string>& lines);
+
+// A drop file's minutes-left field, read as a BBS means it: blanks around the number
+// go, and a number past what the field holds (32767) is that largest value, never
+// wrapped round to 0 or below. `number` is false for text that is no number ("60x",
+// "1e3", empty); the minutes are 0 then.
+struct DropMinutes {
+  int16_t minutes = 0;
+  bool number = false;
+};
+DropMinutes ReadDropMinutes(std::string_view text);
+
+enum class DropFormat { DoorSys, Dorinfo, Door32 };
+
+// The line that holds the caller's minutes left in each format; a file with fewer
+// lines names no caller (the caller's name comes before it in all three).
+size_t MinutesLine(DropFormat format);
+
+// Why these lines of a drop file hold no caller the door can serve: too few lines for
+// the caller's name and minutes, or minutes that are no number. Empty when they hold
+// one. `fileName` names the file in the message, which fits on one screen line.
+std::string CallerlessDropFile(DropFormat format, const std::vector<std::string>& lines,
+                               const std::string& fileName);
 
 // The rate of a DORINFO line 5 as text: "19200 BAUD,N,8,1" -> "19200"; without "BAUD"
 // ("57600", "57600,N,8,1") the text before the first comma, trimmed.

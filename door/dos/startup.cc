@@ -67,8 +67,9 @@ void OpenCallerLink() {
   if (Door.LocalOnly) return;
   if (LockedBitRate() != 0) Door.BitRate = LockedBitRate();
   if (!CurrentSerialLink()) SetSerialLink(MakeFossilLink());
-  if (!SerialOpen()) {
-    ReportToSysop("The caller's channel \"" + CurrentCallerLink().channel + "\" cannot be opened.");
+  // A descriptor the BBS handed over that cannot carry a caller is never opened.
+  if (!CurrentCallerLink().refused.empty() || !SerialOpen()) {
+    ReportToSysop(ChannelFailureReport(CurrentCallerLink()));
     FatalError("You need a FOSSIL DRIVER to run this DOOR!");
   }
 }
@@ -159,6 +160,8 @@ void ReadDoorSys() {
   bool opened = false;
   std::vector<std::string> lines = ReadTextLines(Door.DropPath + "DOOR.SYS", &opened, kDoorSysLines);
   if (!opened) FatalError("HEY! DOOR.SYS Can't be opened for input!");
+  if (std::string why = CallerlessDropFile(DropFormat::DoorSys, lines, "DOOR.SYS"); !why.empty())
+    FatalError(why, TriedPath(Door.DropPath + "DOOR.SYS"));
   dropInfo = ParseDoorSys(lines);
   UseDropInfo(dropInfo);
 }
@@ -167,6 +170,8 @@ void ReadDorinfo() {
   bool opened = false;
   std::vector<std::string> lines = ReadTextLines(Door.DropPath + DorinfoName(), &opened, kDorinfoLines);
   if (!opened) FatalError("HEY! " + DorinfoName() + " Can't be opened for input!");
+  if (std::string why = CallerlessDropFile(DropFormat::Dorinfo, lines, DorinfoName()); !why.empty())
+    FatalError(why, TriedPath(Door.DropPath + DorinfoName()));
   dropInfo = ParseDorinfo(lines);
   UseDropInfo(dropInfo);
 }
@@ -175,6 +180,8 @@ void ReadDoor32Sys(const std::vector<std::string>& args) {
   bool opened = false;
   std::vector<std::string> lines = ReadTextLines(Door.DropPath + "DOOR32.SYS", &opened, kDoor32Lines);
   if (!opened) FatalError("HEY! DOOR32.SYS Can't be opened for input!");
+  if (std::string why = CallerlessDropFile(DropFormat::Door32, lines, "DOOR32.SYS"); !why.empty())
+    FatalError(why, TriedPath(Door.DropPath + "DOOR32.SYS"));
   dropInfo = ParseDoor32Sys(lines);
   UseDropInfo(dropInfo);
   // The file's node counts unless the command line named one.

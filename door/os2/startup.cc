@@ -76,6 +76,7 @@ void OpenCallerLink(const std::vector<std::string>& args) {
     if (std::string handle = CommandLineChannel(args); !handle.empty() && !CallerLinkOverridden()) {
       link.local = false;
       link.channel = handle;
+      RefuseUnusableHandle(link, "/H");
     }
     SetCallerLink(link);
     Door.LocalOnly = link.local;
@@ -83,8 +84,13 @@ void OpenCallerLink(const std::vector<std::string>& args) {
   }
   if (Door.LocalOnly) return;
   if (!CurrentSerialLink()) SetSerialLink(MakeComLink());
-  if (SerialOpen()) return;
-  ReportToSysop("The caller's channel \"" + CurrentCallerLink().channel + "\" cannot be opened.");
+  // A descriptor the BBS handed over that cannot carry a caller is never opened.
+  const CallerLink chosen = CurrentCallerLink();
+  if (chosen.refused.empty() && SerialOpen()) return;
+  ReportToSysop(ChannelFailureReport(chosen));
+  if (chosen.refusedHandle >= 0)
+    FatalError("Unable to use the COM handle " + std::to_string(chosen.refusedHandle) + " - it is " +
+               chosen.refusedWhat + ".");
   if (Door.ComHandle == 0)
     FatalError("Unable to initialise COM" + IntToText(Door.ComPort) + " - It is either being used by another\r\n" +
                "Application, is not proplerly set-up, or does not exist.");
@@ -194,13 +200,15 @@ void ReadDoorSys() {
   size_t wanted = Door.UseAlias ? kDoorSysAliasLines : kDoorSysLines;
   std::vector<std::string> lines = ReadTextLines(Door.DropPath + "DOOR.SYS", &opened, wanted);
   if (!opened) FatalError("HEY! DOOR.SYS Can't be opened for input!");
+  if (std::string why = CallerlessDropFile(DropFormat::DoorSys, lines, "DOOR.SYS"); !why.empty())
+    FatalError(why, TriedPath(Door.DropPath + "DOOR.SYS"));
   TakeLink(DropLinkInfo(2, lines));
   Door.NodeNumber = static_cast<uint8_t>(Number(Line(lines, 4)));
   Door.UserName = Line(lines, 10);
   Door.UserCity = Line(lines, 11);
   Door.UserPhone = Line(lines, 12);
   Door.SecurityLevel = static_cast<int16_t>(Number(Line(lines, 15)));
-  Door.TimeLeftMinutes = static_cast<int16_t>(Number(Line(lines, 19)));
+  Door.TimeLeftMinutes = ReadDropMinutes(Line(lines, 19)).minutes;
   Door.AnsiOn = Line(lines, 20) == "GR" || Line(lines, 20) == "RIP";
   if (Door.UseAlias) {
     std::string alias = TrimBoth(Line(lines, 36));
@@ -212,19 +220,23 @@ void ReadDorinfo() {
   bool opened = false;
   std::vector<std::string> lines = ReadTextLines(Door.DropPath + DorinfoName(), &opened, kDorinfoLines);
   if (!opened) FatalError("HEY! " + DorinfoName() + " Can't be opened for input!");
+  if (std::string why = CallerlessDropFile(DropFormat::Dorinfo, lines, DorinfoName()); !why.empty())
+    FatalError(why, TriedPath(Door.DropPath + DorinfoName()));
   TakeLink(DropLinkInfo(3, lines));
   Door.UserName = Line(lines, 7);
   if (!Line(lines, 8).empty()) Door.UserName = Cut255(Door.UserName + " " + Line(lines, 8));
   Door.UserCity = Line(lines, 9);
   Door.AnsiOn = Number(Line(lines, 10)) > 0;
   Door.SecurityLevel = static_cast<int16_t>(Number(Line(lines, 11)));
-  Door.TimeLeftMinutes = static_cast<int16_t>(Number(Line(lines, 12)));
+  Door.TimeLeftMinutes = ReadDropMinutes(Line(lines, 12)).minutes;
 }
 
 void ReadDoor32Sys(const std::vector<std::string>& args) {
   bool opened = false;
   std::vector<std::string> lines = ReadTextLines(Door.DropPath + "DOOR32.SYS", &opened, kDoor32Lines);
   if (!opened) FatalError("HEY! DOOR32.SYS Can't be opened for input!");
+  if (std::string why = CallerlessDropFile(DropFormat::Door32, lines, "DOOR32.SYS"); !why.empty())
+    FatalError(why, TriedPath(Door.DropPath + "DOOR32.SYS"));
   dropInfo = DropLinkInfo(4, lines);
   TakeLink(dropInfo);
   Door.UserName = Door.UseAlias && !dropInfo.Alias.empty() ? dropInfo.Alias : dropInfo.UserName;

@@ -1,8 +1,9 @@
 // Chooses the backend for a channel name: "stdio", "fd:N" (what the descriptor is
-// decides: socket, terminal with or without modem lines, or a plain stream),
-// "connect:HOST:PORT", or a device path, which must be a terminal.
+// decides: socket, terminal with or without modem lines, or a plain stream; never a
+// listening socket), "connect:HOST:PORT", or a device path, which must be a terminal.
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,13 @@ bool HasModemLines(int fd) {
   return ioctl(fd, TIOCMGET, &bits) == 0;
 }
 
+// A socket that waits for connections carries nobody's bytes: reading it fails at once.
+bool IsListening(int fd) {
+  int listening = 0;
+  socklen_t size = sizeof listening;
+  return getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening != 0;
+}
+
 // "fd:N" or "fd:N:raw"; -1 for anything else after "fd:".
 int ParseDescriptor(std::string_view digits, bool& raw) {
   raw = digits.ends_with(kRawSuffix);
@@ -36,7 +44,7 @@ int ParseDescriptor(std::string_view digits, bool& raw) {
 std::unique_ptr<Channel> OpenDescriptor(int fd, bool raw, const ChannelRequest& request) {
   struct stat st {};
   if (!DescriptorOpen(fd) || fstat(fd, &st) != 0) return nullptr;
-  if (S_ISSOCK(st.st_mode)) return OpenSocketChannel(fd, !raw);
+  if (S_ISSOCK(st.st_mode)) return IsListening(fd) ? nullptr : OpenSocketChannel(fd, !raw);
   if (isatty(fd)) {
     if (HasModemLines(fd)) return OpenSerialChannel(fd, false, request);
     return OpenPtyChannel(fd, false);

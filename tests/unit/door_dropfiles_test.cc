@@ -198,7 +198,7 @@ TEST(DoorDropFilesDoor32, NamesMinutesEmulationAndNode) {
     uint8_t graphics, nodeNumber;
   } cases[] = {
       {"Jane Caller", "janey", "30", "1", "2", "Jane Caller", "JANE", "CALLER", 30, 3, 2},
-      {"", "janey", "1500", "0", "0", "janey", "JANEY", "", 999, 1, 0},  // no real name: the alias
+      {"", "janey", "1500", "0", "0", "janey", "JANEY", "", 1500, 1, 0},  // no real name: the alias
       {"Mary Ann Jones", "m", "45", "3", "300", "Mary Ann Jones", "MARY", "ANNJONES", 45, 5, 0},
       {"A B", "x", "x", "2", "-4", "A B", "A", "B", 0, 3, 0},
       {"A B", "x", "10", "9", "12", "A B", "A", "B", 10, 1, 12},
