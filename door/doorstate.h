@@ -33,6 +33,9 @@ struct DoorState {
   bool TimeLimitOn = true;
   std::string TimeOutText;
   uint16_t StartHour = 0, StartMinute = 0, StartSecond = 0;
+  // The os2 door's start on the elapsed-time count (ClockSeconds): its time limit runs
+  // on across midnight and the end of a month.
+  int64_t StartClock = 0;
 
   // Status line.
   bool StatusLineOn = true;
@@ -47,7 +50,7 @@ struct DoorState {
 
   // Input.
   int16_t InactivityMinutes = 5;
-  int32_t IdleStart = 0;
+  int64_t IdleStart = 0;  // dos: seconds of the day; os2: ClockSeconds()
   bool KeyPending = false;
   uint8_t PendingKey = 0;
   bool RemoteKey = false;

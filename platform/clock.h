@@ -29,5 +29,18 @@ int64_t MonotonicMs();
 // answer is a short interval after which the waiting program looks again.
 int64_t MsUntilSecondsPass(int64_t seconds);
 
+// Elapsed time for the caller's time limit and the inactivity limit: whole seconds on
+// a count that runs on across midnight, the end of a month or year and a change to
+// or from summer time (the system clock's seconds since 1970; a replaced clock's date
+// and time counted the same way). Only differences of two readings mean anything.
+int64_t ClockSeconds();
+// The count ClockSeconds() gives while the clock reads `t` (a replaced clock's count).
+int64_t CalendarSeconds(const LocalTime& t);
+// Milliseconds until ClockSeconds() reaches `seconds` (0 once it has): the deadline of
+// a wait for the next change measured on that count, worked out from one reading of
+// the clock. A replaced clock may jump at any call, so then the answer is a short
+// interval after which the waiting program looks again.
+int64_t MsUntilClockSeconds(int64_t seconds);
+
 // Replaces the wall clock (tests); an empty function restores the system clock.
 void SetClockSource(std::function<LocalTime()> source);

@@ -78,7 +78,7 @@ int32_t SecondsNow() { return SecondsOfDay(Now()); }
 
 // Seconds of the current key wait so far, across one midnight.
 int32_t SecondsIdle() {
-  int32_t elapsed = SecondsNow() - Door.IdleStart;
+  auto elapsed = static_cast<int32_t>(SecondsNow() - Door.IdleStart);
   return elapsed < 0 ? elapsed + kSecondsPerDay : elapsed;
 }
 

@@ -28,17 +28,21 @@ constexpr int kHangUpDtrLowMs = 500;
 constexpr int16_t kMostMinutes = 9999;
 constexpr int kUnwakableLinkMs = 25;
 
-// Day of month x 86400 + seconds of the day, as the idle timer counts.
-int32_t IdleClock() {
-  LocalTime now = Now();
-  return now.day * 86400 + SecondsOfDay(now);
+// Seconds of the current key wait so far, on a count that knows dates: a wait begun on
+// the last evening of a month ends on time in the next. A clock set back starts the
+// wait again from the new time, so it neither ends at once nor runs on for the jump.
+int64_t SecondsIdle() {
+  int64_t now = ClockSeconds();
+  if (now < Door.IdleStart) Door.IdleStart = now;
+  return now - Door.IdleStart;
 }
 
 // Milliseconds until the inactivity limit, or -1 when there is none.
 int MsUntilInactive() {
   if (Door.InactivityMinutes <= 0) return -1;
-  int64_t left = 60LL * Door.InactivityMinutes - (IdleClock() - Door.IdleStart);
-  return static_cast<int>(std::clamp<int64_t>(left * 1000, 0, INT_MAX));
+  SecondsIdle();
+  int64_t limitAt = Door.IdleStart + 60LL * Door.InactivityMinutes;
+  return static_cast<int>(std::min<int64_t>(MsUntilClockSeconds(limitAt), INT_MAX));
 }
 
 // Blocks until input may be waiting, a signal came, the inactivity limit is reached
@@ -106,17 +110,15 @@ void EndIfCallerGone() {
     return;
   }
   if (SerialCarrier()) return;
-  Door.HungUp = true;
-  ConsoleWriteLn("");
-  ConsoleWriteLn("User Hung up!  Returning to BBS!");
+  SayHungUp();  // with the door lock held: the status thread cannot say it twice
   EndProgram(0);
 }
 
-void ResetIdleTimer() { Door.IdleStart = IdleClock(); }
+void ResetIdleTimer() { Door.IdleStart = ClockSeconds(); }
 
 void CheckInactivity() {
   if (Door.InactivityMinutes == 0) return;
-  if (IdleClock() - Door.IdleStart < 60 * Door.InactivityMinutes) return;
+  if (SecondsIdle() < 60LL * Door.InactivityMinutes) return;
   DoorNewLine();
   DoorWritePipeLn("|16|12No activity in |11" + IntToText(Door.InactivityMinutes) + "|12 minutes - quitting!");
   EndProgram(0);

@@ -104,6 +104,7 @@ void TakeTime() {
   Door.StartHour = static_cast<uint16_t>(now.hour);
   Door.StartMinute = static_cast<uint16_t>(now.minute);
   Door.StartSecond = static_cast<uint16_t>(now.second);
+  Door.StartClock = ClockSeconds();  // what the time limit counts from
 }
 
 }  // namespace

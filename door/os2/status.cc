@@ -10,6 +10,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -81,19 +83,18 @@ void DrawStatus() {
 }
 
 [[noreturn]] void EndHungUp() {
-  Door.HungUp = true;
-  ConsoleWriteLn("");
-  ConsoleWriteLn("User Hung up!  Returning to BBS!");
-  ConsoleRefresh();
-  std::this_thread::sleep_for(std::chrono::milliseconds(kHangUpPauseMs));
+  SayHungUp();
   EndFromStatusThread(0);
 }
 
-// Milliseconds until the minutes shown change (the seconds used reach the next whole
-// minute), or -1 when nothing on the line changes with time.
+// Milliseconds until the minutes shown change, or -1 when nothing on the line changes
+// with time. The deadline is the moment the clock reaches the next whole minute since
+// the start, so the new minute is drawn as it turns, not at the next whole second of
+// some earlier look.
 int MsUntilMinuteChanges() {
   if (Door.LocalOnly) return -1;
-  return (60 - SecondsUsed() % 60) * 1000;
+  int64_t nextMinute = Door.StartClock + (SecondsUsed() / 60 + 1) * 60;
+  return static_cast<int>(std::min<int64_t>(MsUntilClockSeconds(nextMinute), INT_MAX));
 }
 
 void DrainWakePipe() {
@@ -146,16 +147,15 @@ std::string MinutesField(int minutes) {
   return IntToText(minutes) + unit;
 }
 
-int32_t SecondsUsed() {
-  int32_t now = SecondsOfDay(Now());
-  int32_t start = Door.StartHour * 3600 + Door.StartMinute * 60 + Door.StartSecond;
-  if (now < start) now += 86400;
-  return now - start;
-}
+// Elapsed time on a count that knows dates, so the limit holds across any midnight
+// and month end and for more than a day; a clock set back uses up no time.
+int64_t SecondsUsed() { return std::max<int64_t>(ClockSeconds() - Door.StartClock, 0); }
 
 int16_t TimeLeft() {
   if (Door.LocalOnly) return 500;
-  return static_cast<int16_t>(Door.TimeLeftMinutes - SecondsUsed() / 60);
+  // Weeks past the end still read as a negative count, never as a wrapped-round one.
+  int64_t left = Door.TimeLeftMinutes - SecondsUsed() / 60;
+  return static_cast<int16_t>(std::max<int64_t>(left, INT16_MIN));
 }
 
 void StatusStart() {
@@ -169,6 +169,19 @@ void StatusStart() {
   pthread_sigmask(SIG_BLOCK, &all, &old);
   statusThread = std::thread(StatusLoop);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void SayHungUp() {
+  Door.HungUp = true;
+  ConsoleWriteLn("");
+  ConsoleWriteLn("User Hung up!  Returning to BBS!");
+  ConsoleRefresh();
+  // The pause is cut short only by a request to end (SIGTERM, SIGINT).
+  const int64_t end = MonotonicMs() + kHangUpPauseMs;
+  for (int64_t left; TerminationSignal() == 0 && (left = end - MonotonicMs()) > 0;) {
+    pollfd signal{SignalWakeFd(), POLLIN, 0};
+    if (poll(&signal, 1, static_cast<int>(left)) > 0) DrainSignalWakeFd();
+  }
 }
 
 void StatusWake() {

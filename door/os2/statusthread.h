@@ -19,5 +19,9 @@ bool StatusRunning();
 
 // The eight-character minutes field at column 73, or empty for a value outside 0-9999.
 std::string MinutesField(int minutes);
-// Seconds since the start time, across one midnight.
-int32_t SecondsUsed();
+// Seconds since the start (Door.StartClock), across any midnight and month end.
+int64_t SecondsUsed();
+
+// The caller is gone: "User Hung up!  Returning to BBS!" on the sysop's screen, then
+// the half-second pause before the door ends, whichever thread found it.
+void SayHungUp();

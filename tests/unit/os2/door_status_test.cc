@@ -1,6 +1,9 @@
-// The os2 door's status line and its thread: the minutes field, the line it draws,
-// its wake on a change of the minutes, its end at StatusStop.
+// The os2 door's status line and its thread: the minutes field, the time used across
+// dates, the line it draws, its wake on a change of the minutes and at the turn of a
+// minute, its end at StatusStop.
 #include <gtest/gtest.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <string>
@@ -53,9 +56,7 @@ TEST(Os2MinutesField, AlwaysEightCharacters) {
 TEST_F(Os2Status, TimeLeftCountsWholeMinutesAcrossMidnight) {
   GoRemote();
   Door.TimeLeftMinutes = 30;
-  Door.StartHour = 23;
-  Door.StartMinute = 59;
-  Door.StartSecond = 30;
+  Door.StartClock = CalendarSeconds(LocalTime{1997, 12, 25, 4, 23, 59, 30});
   clock = LocalTime{1997, 12, 26, 5, 0, 1, 29};
   EXPECT_EQ(SecondsUsed(), 119);
   EXPECT_EQ(TimeLeft(), 29);
@@ -63,13 +64,68 @@ TEST_F(Os2Status, TimeLeftCountsWholeMinutesAcrossMidnight) {
   EXPECT_EQ(TimeLeft(), 500);
 }
 
+// The time limit counts elapsed time on the calendar: across the end of a month or
+// a year, a leap day, more than a day; a clock set back uses up no time.
+TEST_F(Os2Status, TimeUsedRunsOnAcrossDatesAndDays) {
+  struct Case {
+    LocalTime start, now;
+    int64_t used;
+  } cases[] = {
+      {{2027, 1, 31, 0, 23, 59, 40}, {2027, 2, 1, 1, 0, 0, 39}, 59},
+      {{2027, 1, 31, 0, 23, 59, 40}, {2027, 2, 1, 1, 0, 0, 40}, 60},
+      {{1997, 12, 31, 3, 23, 59, 30}, {1998, 1, 1, 4, 0, 1, 29}, 119},
+      {{1997, 2, 28, 5, 23, 0, 0}, {1997, 3, 1, 6, 1, 0, 0}, 7200},
+      {{2000, 2, 28, 1, 23, 0, 0}, {2000, 3, 1, 3, 1, 0, 0}, 93600},  // 29 February
+      {{2027, 1, 30, 6, 10, 0, 0}, {2027, 2, 1, 1, 10, 1, 0}, 172860},
+      {{2027, 3, 1, 1, 10, 0, 0}, {2027, 3, 1, 1, 9, 0, 0}, 0},
+  };
+  GoRemote();
+  Door.TimeLeftMinutes = 9999;
+  for (const Case& c : cases) {
+    Door.StartClock = CalendarSeconds(c.start);
+    clock = c.now;
+    EXPECT_EQ(SecondsUsed(), c.used) << c.now.month << "/" << c.now.day << " " << c.now.hour;
+    EXPECT_EQ(TimeLeft(), 9999 - c.used / 60);
+  }
+}
+
+// The thread wakes for the turn of the minute itself: started late in a second, 59 s
+// into the caller's time, it draws the new minute as the system clock turns to it.
+TEST_F(Os2Status, NewMinuteIsDrawnAsItTurns) {
+  SetClockSource({});
+  GoRemote();
+  Door.TimeLeftMinutes = 30;
+  timespec now{};
+  for (;;) {
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_nsec >= 600'000'000 && now.tv_nsec < 800'000'000) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  Door.StartClock = now.tv_sec - 59;
+  const int64_t turnMs = (static_cast<int64_t>(now.tv_sec) + 1) * 1000;
+  Start();
+  ASSERT_TRUE(StatusShows(73, "30 mins "));
+  int64_t seenMs = 0;
+  for (int i = 0; i < 3000 && seenMs == 0; ++i) {
+    {
+      std::lock_guard lock(doorlock::Mutex());
+      timespec at{};
+      clock_gettime(CLOCK_REALTIME, &at);
+      if (ConsoleScreen().RowText(25).substr(72, 8) == "29 mins ") seenMs = at.tv_sec * 1000LL + at.tv_nsec / 1'000'000;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_NE(seenMs, 0) << "the minute never turned";
+  EXPECT_GE(seenMs, turnMs) << "drawn before its turn";
+  EXPECT_LE(seenMs - turnMs, 100) << "drawn late";
+}
+
 TEST_F(Os2Status, ThreadDrawsTheLineAndFollowsTheMinutes) {
   GoRemote();
   Door.NodeNumber = 3;
   Door.UserName = "Ann Other";
   Door.TimeLeftMinutes = 45;
-  Door.StartHour = 9;
-  Door.StartMinute = 5;
+  Door.StartClock = ClockSeconds();  // 9:05 on the fixture's clock
   Start();
   EXPECT_TRUE(StatusShows(1, " Node #3"));
   EXPECT_TRUE(StatusShows(12, "Ann Other"));
