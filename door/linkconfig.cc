@@ -83,12 +83,6 @@ bool HasLocalSwitch(const std::vector<std::string>& args) {
   return false;
 }
 
-bool HoldsNothing(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines)
-    if (!TrimBoth(line).empty()) return false;
-  return true;
-}
-
 // Where the rule puts a remote caller when nothing more is known: BROGH_LINK, else
 // BROGH_COM1, else standard input and output.
 std::string DefaultRemoteChannel() {
@@ -100,8 +94,9 @@ std::string DefaultRemoteChannel() {
 
 // The caller's channel as the start-up will choose it; empty for local mode. Local
 // mode is only taken when it is certain: a run that cannot tell (brogh.cfg missing,
-// its line 3 bad, a switch refused, the drop file unreadable or empty) fails in the
-// start-up, and its error screen must not land on a caller's terminal.
+// its line 3 bad, a switch refused, the drop file unreadable or holding no caller, a
+// handle that cannot be the caller's) fails in the start-up, and its error screen
+// must not land on a caller's terminal.
 std::string CallerChannel(const std::vector<std::string>& args, const std::string& configFile) {
   bool opened = false;
   std::vector<std::string> config = ReadTextLines(configFile, &opened, 3);
@@ -114,8 +109,12 @@ std::string CallerChannel(const std::vector<std::string>& args, const std::strin
                      : type == 3 ? "DORINFO" + WordToText(switches->node) + ".DEF"
                                  : "DOOR32.SYS";
   std::vector<std::string> lines = ReadTextLines(switches->dropPath + name, &opened, 20);
-  if (!opened || HoldsNothing(lines)) return DefaultRemoteChannel();
-  return ChooseCallerLink(FactsFromDropFile(type, DropLinkInfo(type, lines)), ProcessEnvironment()).channel;
+  DropFormat format = type == 2 ? DropFormat::DoorSys : type == 3 ? DropFormat::Dorinfo : DropFormat::Door32;
+  if (!opened || !CallerlessDropFile(format, lines, name).empty()) return DefaultRemoteChannel();
+  CallerLink link = ChooseCallerLink(FactsFromDropFile(type, DropLinkInfo(type, lines)), ProcessEnvironment());
+  // A handle that cannot be the caller's tells nothing of where the caller is.
+  if (!link.refused.empty()) return DefaultRemoteChannel();
+  return link.channel;
 }
 }  // namespace
 

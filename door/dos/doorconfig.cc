@@ -66,7 +66,8 @@ void ReadDoorConfig(const std::vector<std::string>& args) {
 
   bool opened = false;
   std::vector<std::string> lines = ReadTextLines(Door.ConfigFileName, &opened, kDoorConfigLines);
-  if (!opened) FatalError("HEY! Can't Load " + Quoted(Door.ConfigFileName) + ", which is the Config File!");
+  if (!opened) FatalError("HEY! Can't Load " + Quoted(Door.ConfigFileName) + ", which is the Config File!",
+               TriedPath(Door.ConfigFileName));
   lines.resize(kDoorConfigLines);  // a missing line reads as empty
 
   Door.BbsName = TrimBoth(lines[0]);

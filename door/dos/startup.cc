@@ -111,6 +111,7 @@ void DoorInit(const std::vector<std::string>& args) {
   InstallExitHandler(DoorExit);
   Door.StatusRedraw = true;
   ReadDoorConfig(args);
+  NoteStartMode(Door.DropType, args);
 
   ConsoleSetFg(7);
   ConsoleSetBg(0);
@@ -159,7 +160,7 @@ void ReadDropFile(const std::vector<std::string>& args) {
 void ReadDoorSys() {
   bool opened = false;
   std::vector<std::string> lines = ReadTextLines(Door.DropPath + "DOOR.SYS", &opened, kDoorSysLines);
-  if (!opened) FatalError("HEY! DOOR.SYS Can't be opened for input!");
+  if (!opened) FatalError("HEY! DOOR.SYS Can't be opened for input!", TriedPath(Door.DropPath + "DOOR.SYS"));
   if (std::string why = CallerlessDropFile(DropFormat::DoorSys, lines, "DOOR.SYS"); !why.empty())
     FatalError(why, TriedPath(Door.DropPath + "DOOR.SYS"));
   dropInfo = ParseDoorSys(lines);
@@ -169,7 +170,8 @@ void ReadDoorSys() {
 void ReadDorinfo() {
   bool opened = false;
   std::vector<std::string> lines = ReadTextLines(Door.DropPath + DorinfoName(), &opened, kDorinfoLines);
-  if (!opened) FatalError("HEY! " + DorinfoName() + " Can't be opened for input!");
+  if (!opened)
+    FatalError("HEY! " + DorinfoName() + " Can't be opened for input!", TriedPath(Door.DropPath + DorinfoName()));
   if (std::string why = CallerlessDropFile(DropFormat::Dorinfo, lines, DorinfoName()); !why.empty())
     FatalError(why, TriedPath(Door.DropPath + DorinfoName()));
   dropInfo = ParseDorinfo(lines);
@@ -179,7 +181,7 @@ void ReadDorinfo() {
 void ReadDoor32Sys(const std::vector<std::string>& args) {
   bool opened = false;
   std::vector<std::string> lines = ReadTextLines(Door.DropPath + "DOOR32.SYS", &opened, kDoor32Lines);
-  if (!opened) FatalError("HEY! DOOR32.SYS Can't be opened for input!");
+  if (!opened) FatalError("HEY! DOOR32.SYS Can't be opened for input!", TriedPath(Door.DropPath + "DOOR32.SYS"));
   if (std::string why = CallerlessDropFile(DropFormat::Door32, lines, "DOOR32.SYS"); !why.empty())
     FatalError(why, TriedPath(Door.DropPath + "DOOR32.SYS"));
   dropInfo = ParseDoor32Sys(lines);
@@ -226,11 +228,11 @@ void LocalLogin(const std::vector<std::string>& args) {
   Door.UserName = JoinName(Door.LocalFirstName, Door.LocalLastName);
 }
 
-void FatalError(const std::string& message) {
+void FatalError(const std::string& message, const std::string& logNote) {
   ConsoleSetFg(12);
   ConsoleWriteLn("");
   ConsoleWriteLn(message);
-  ReportToSysop(message);
+  ReportToSysop(message + logNote);
   // With nobody at a screen there is nothing to wait for.
   if (!ConsoleHasTerminal()) EndProgram(1);
   for (int twice = 0; twice < 2; ++twice) {

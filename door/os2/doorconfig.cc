@@ -64,7 +64,8 @@ void ReadDoorConfig(const std::vector<std::string>& args) {
   std::vector<std::string> lines = ReadTextLines(Door.ConfigFileName, &opened, kDoorConfigLines);
   if (!opened) {
     ConsoleSetFg(12);
-    FatalError("HEY! Can't Load " + Quoted(Door.ConfigFileName) + ", which is the Config File!");
+    FatalError("HEY! Can't Load " + Quoted(Door.ConfigFileName) + ", which is the Config File!",
+               TriedPath(Door.ConfigFileName));
   }
   lines.resize(kDoorConfigLines);  // a missing line reads as empty
 

@@ -154,6 +154,7 @@ void DoorInit(const std::vector<std::string>& args) {
   InstallExitHandler(DoorExit);
   Door.StatusRedraw = true;
   ReadDoorConfig(args);
+  NoteStartMode(Door.DropType, args);
 
   ConsoleClear();
   ConsoleSetWindow(1, 1, 80, 24);  // row 25 is the status line
@@ -200,7 +201,7 @@ void ReadDoorSys() {
   bool opened = false;
   size_t wanted = Door.UseAlias ? kDoorSysAliasLines : kDoorSysLines;
   std::vector<std::string> lines = ReadTextLines(Door.DropPath + "DOOR.SYS", &opened, wanted);
-  if (!opened) FatalError("HEY! DOOR.SYS Can't be opened for input!");
+  if (!opened) FatalError("HEY! DOOR.SYS Can't be opened for input!", TriedPath(Door.DropPath + "DOOR.SYS"));
   if (std::string why = CallerlessDropFile(DropFormat::DoorSys, lines, "DOOR.SYS"); !why.empty())
     FatalError(why, TriedPath(Door.DropPath + "DOOR.SYS"));
   TakeLink(DropLinkInfo(2, lines));
@@ -220,7 +221,8 @@ void ReadDoorSys() {
 void ReadDorinfo() {
   bool opened = false;
   std::vector<std::string> lines = ReadTextLines(Door.DropPath + DorinfoName(), &opened, kDorinfoLines);
-  if (!opened) FatalError("HEY! " + DorinfoName() + " Can't be opened for input!");
+  if (!opened)
+    FatalError("HEY! " + DorinfoName() + " Can't be opened for input!", TriedPath(Door.DropPath + DorinfoName()));
   if (std::string why = CallerlessDropFile(DropFormat::Dorinfo, lines, DorinfoName()); !why.empty())
     FatalError(why, TriedPath(Door.DropPath + DorinfoName()));
   TakeLink(DropLinkInfo(3, lines));
@@ -235,7 +237,7 @@ void ReadDorinfo() {
 void ReadDoor32Sys(const std::vector<std::string>& args) {
   bool opened = false;
   std::vector<std::string> lines = ReadTextLines(Door.DropPath + "DOOR32.SYS", &opened, kDoor32Lines);
-  if (!opened) FatalError("HEY! DOOR32.SYS Can't be opened for input!");
+  if (!opened) FatalError("HEY! DOOR32.SYS Can't be opened for input!", TriedPath(Door.DropPath + "DOOR32.SYS"));
   if (std::string why = CallerlessDropFile(DropFormat::Door32, lines, "DOOR32.SYS"); !why.empty())
     FatalError(why, TriedPath(Door.DropPath + "DOOR32.SYS"));
   dropInfo = DropLinkInfo(4, lines);
@@ -269,11 +271,11 @@ void LocalLogin(const std::vector<std::string>& /*args*/) {
 
 // The sysop also finds the message in the system log and on standard error, one line;
 // with nobody at a screen there is nothing to wait for.
-void FatalError(const std::string& message) {
+void FatalError(const std::string& message, const std::string& logNote) {
   ConsoleSetFg(12);
   ConsoleWriteLn("");
   ConsoleWriteLn(message);
-  ReportToSysop(OneLine(message));
+  ReportToSysop(OneLine(message) + logNote);
   if (ConsoleHasTerminal()) ConsoleDelay(1000);
   EndProgram(-1);
 }

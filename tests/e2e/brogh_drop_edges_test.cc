@@ -80,19 +80,21 @@ TEST_P(BroghDropEdges, Door32HandlesThatCannotCarryACallerAreStartupErrors) {
     std::vector<int> passed;
     if (handle.fd > 2) passed.push_back(handle.fd);
     auto door = StartBrogh(GetParam(), {}, LogEnv(), passed);
-    // Standard error is the same terminal as standard input here, which the door then
-    // takes for the caller's: its screen stays off it and only the log has the reason.
-    if (handle.fd > 2) {
-      std::string ending = GetParam().Os2()
-                               ? "Unable to use the COM handle " + number + " - it is " + handle.kind + "."
-                               : "You need a FOSSIL DRIVER to run this DOOR!";
-      EXPECT_TRUE(Shows(*door, ending)) << handle.kind;
-    }
-    EXPECT_FALSE(door->Seen("Does your system support ANSI")) << handle.kind;
+    // A handle that cannot be the caller's says nothing of where the caller is: the
+    // door's terminal (its standard input and output, as Linux BBSes start doors) may
+    // be the caller's, so not a byte of the error screen goes there; the log has the
+    // reason, then the ending.
     ExpectStartupError(*door,
                        "DOOR32.SYS line 2 names handle " + number + " for the caller, which is " + handle.kind +
                            ": the caller's link must be a connected socket or a terminal.",
                        handle.kind);
+    EXPECT_EQ(door->Transcript(), "") << handle.kind;
+    if (handle.fd > 2) {
+      std::string ending = GetParam().Os2()
+                               ? "Unable to use the COM handle " + number + " - it is " + handle.kind + "."
+                               : "You need a FOSSIL DRIVER to run this DOOR!";
+      EXPECT_TRUE(log->WaitFor(ending, kLogWaitMs)) << handle.kind << "\n" << log->Lines();
+    }
     if (handle.fd > 2) close(handle.fd);
     log.reset();  // a fresh log for the next run, at the same path
     log = std::make_unique<SyslogSink>(dir.PathOf("syslog.sock"));

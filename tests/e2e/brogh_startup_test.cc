@@ -59,14 +59,16 @@ INSTANTIATE_TEST_SUITE_P(Requests, BroghHelp,
                                            HelpCase{kOs2, "?"}, HelpCase{kOs2, "/?"}));
 
 // Arguments that only look like the help request go to the door, which then wants
-// its configuration file.
+// its configuration file (and, not knowing whether a caller is on its terminal, says
+// so in its log only).
 class BroghNotHelp : public DoorRun, public ::testing::WithParamInterface<HelpCase> {};
 
 TEST_P(BroghNotHelp, GoesToTheDoorStartUp) {
   auto brogh = StartBrogh(GetParam().flavour, {GetParam().arg});
-  EXPECT_TRUE(Shows(*brogh, "HEY! Can't Load \"brogh.cfg\", which is the Config File!"));
   EXPECT_EQ(brogh->WaitForExit(), GetParam().flavour.startupErrorCode);
   EXPECT_EQ(HelpPart(brogh->Transcript()), "");
+  ASSERT_TRUE(dir.Exists("brogh.log"));
+  EXPECT_NE(dir.Read("brogh.log").find("HEY! Can't Load \"brogh.cfg\", which is the Config File!"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lookalikes, BroghNotHelp,

@@ -151,6 +151,18 @@ TEST(TerminalIsChannel, KnowsTheCallersTerminalByAnyName) {
   }
 }
 
+// Drop files long enough to name a caller: the first lines as given, then filler up
+// to the minutes line with minutes on it.
+std::string DoorSysWith(const std::string& first, const char* end = "\r\n") {
+  std::string text = first;
+  for (int line = 2; line <= 18; ++line) text += std::string("x") + end;
+  return text + "60" + end + "GR" + end;
+}
+std::string DorinfoWith(const std::string& port, const std::string& rate) {
+  return "B\nS\nN\n" + port + "\n" + rate + "\n0\nJANE\nCALLER\nLeeds\n1\n100\n60\n";
+}
+std::string Door32With(const std::string& type) { return type + "\n-1\n0\nBBS\n1\nJane\nJane\n100\n60\n1\n1\n"; }
+
 // The look ahead the program takes before its console opens.
 class DoorLinkAtStart : public DoorTest {
  protected:
@@ -172,36 +184,38 @@ TEST_F(DoorLinkAtStart, TellsWhetherTheCallerWillBeOnStandardInputAndOutput) {
     const char* com1;
     bool stdio;
   } cases[] = {
-      {"DOOR.SYS naming COM1", "DOOR.SYS", {}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, true},
-      {"DOOR.SYS in the /D folder", "door.sys", {"/Dnode2"}, "node2/door.sys", "COM1:\n", nullptr, nullptr, true},
-      {"DOOR.SYS saying local", "DOOR.SYS", {}, "DOOR.SYS", "COM0:\r\n", nullptr, nullptr, false},
-      {"local, but BROGH_LINK=stdio", "DOOR.SYS", {}, "DOOR.SYS", "COM0:\r\n", "stdio", nullptr, true},
-      {"BROGH_COM1 names a device", "DOOR.SYS", {}, "DOOR.SYS", "COM1:\r\n", nullptr, "/dev/ttyUSB0", false},
-      {"DORINFO of node 3, bare rate", "DORINFO.DEF", {"/N3"}, "DORINFO3.DEF",
-       "B\nS\nN\nCOM1\n57600\n", nullptr, nullptr, true},
+      {"DOOR.SYS naming COM1", "DOOR.SYS", {}, "DOOR.SYS", DoorSysWith("COM1:\r\n"), nullptr, nullptr, true},
+      {"DOOR.SYS in the /D folder", "door.sys", {"/Dnode2"}, "node2/door.sys", DoorSysWith("COM1:\n", "\n"), nullptr,
+       nullptr, true},
+      {"DOOR.SYS saying local", "DOOR.SYS", {}, "DOOR.SYS", DoorSysWith("COM0:\r\n"), nullptr, nullptr, false},
+      {"local, but BROGH_LINK=stdio", "DOOR.SYS", {}, "DOOR.SYS", DoorSysWith("COM0:\r\n"), "stdio", nullptr, true},
+      {"BROGH_COM1 names a device", "DOOR.SYS", {}, "DOOR.SYS", DoorSysWith("COM1:\r\n"), nullptr, "/dev/ttyUSB0",
+       false},
+      {"DORINFO of node 3, bare rate", "DORINFO.DEF", {"/N3"}, "DORINFO3.DEF", DorinfoWith("COM1", "57600"), nullptr,
+       nullptr, true},
       // a start-up that is going to fail and cannot tell local from remote takes the
       // caller to be where a remote one would be: its message stays off that terminal
-      {"DORINFO of another node only", "DORINFO.DEF", {"/N3"}, "DORINFO1.DEF", "B\nS\nN\nCOM1\n57600\n",
-       nullptr, nullptr, true},
+      {"DORINFO of another node only", "DORINFO.DEF", {"/N3"}, "DORINFO1.DEF", DorinfoWith("COM0", "0"), nullptr,
+       nullptr, true},
       {"an empty DOOR.SYS", "DOOR.SYS", {}, "DOOR.SYS", "\r\n\r\n", nullptr, nullptr, true},
+      {"a DOOR.SYS cut short after saying local", "DOOR.SYS", {}, "DOOR.SYS", "COM0:\r\n", nullptr, nullptr, true},
       {"no DOOR.SYS, BROGH_COM1 a device", "DOOR.SYS", {}, "DORINFO1.DEF", "", nullptr, "/dev/ttyUSB0", false},
-      {"DOOR32.SYS type 0", "DOOR32.SYS", {}, "DOOR32.SYS", "0\n-1\n", nullptr, nullptr, false},
-      {"DOOR32.SYS type 2 without a handle", "DOOR32.SYS", {}, "DOOR32.SYS", "2\n-1\n", nullptr, nullptr, true},
-      {"local mode by /L", "DOOR.SYS", {"/l"}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, false},
-      {"LOCAL", "LOCAL", {}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, false},
-      {"a bad line 3", "DOOR.BAD", {}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, true},
-      {"a bad line 3 with /L", "DOOR.BAD", {"/L"}, "DOOR.SYS", "COM1:\r\n", nullptr, nullptr, false},
+      {"DOOR32.SYS type 0", "DOOR32.SYS", {}, "DOOR32.SYS", Door32With("0"), nullptr, nullptr, false},
+      {"DOOR32.SYS type 2 without a handle", "DOOR32.SYS", {}, "DOOR32.SYS", Door32With("2"), nullptr, nullptr, true},
+      {"local mode by /L", "DOOR.SYS", {"/l"}, "DOOR.SYS", DoorSysWith("COM1:\r\n"), nullptr, nullptr, false},
+      {"LOCAL", "LOCAL", {}, "DOOR.SYS", DoorSysWith("COM1:\r\n"), nullptr, nullptr, false},
+      {"a bad line 3", "DOOR.BAD", {}, "DOOR.SYS", DoorSysWith("COM0:\r\n"), nullptr, nullptr, true},
+      {"a bad line 3 with /L", "DOOR.BAD", {"/L"}, "DOOR.SYS", DoorSysWith("COM1:\r\n"), nullptr, nullptr, false},
       // read as the start-up reads them: a bare /D is the root's DOOR.SYS, not this
       // folder's (a local one there must not count); a node number the start-up
       // refuses names no DORINFO file
-      {"a bare /D", "DOOR.SYS", {"/D"}, "DOOR.SYS", "COM0:\r\n", nullptr, nullptr, true},
-      {"/N0, refused", "DORINFO.DEF", {"/N0"}, "DORINFO1.DEF", "B\nS\nN\nCOM0\n0\n", nullptr, nullptr, true},
-      {"/N256, refused", "DORINFO.DEF", {"/N256"}, "DORINFO1.DEF", "B\nS\nN\nCOM0\n0\n", nullptr, nullptr,
-       true},
-      {"DORINFO rate with a comma", "DORINFO.DEF", {}, "DORINFO1.DEF", "B\nS\nN\nCOM1\n57600,N,8,1\n", nullptr,
+      {"a bare /D", "DOOR.SYS", {"/D"}, "DOOR.SYS", DoorSysWith("COM0:\r\n"), nullptr, nullptr, true},
+      {"/N0, refused", "DORINFO.DEF", {"/N0"}, "DORINFO1.DEF", DorinfoWith("COM0", "0"), nullptr, nullptr, true},
+      {"/N256, refused", "DORINFO.DEF", {"/N256"}, "DORINFO1.DEF", DorinfoWith("COM0", "0"), nullptr, nullptr, true},
+      {"DORINFO rate with a comma", "DORINFO.DEF", {}, "DORINFO1.DEF", DorinfoWith("COM1", "57600,N,8,1"), nullptr,
        nullptr, true},
-      {"DORINFO rate 0 BAUD", "DORINFO.DEF", {}, "DORINFO1.DEF", "B\nS\nN\nCOM1\n0 BAUD,N,8,1\n", nullptr,
-       nullptr, false},
+      {"DORINFO rate 0 BAUD", "DORINFO.DEF", {}, "DORINFO1.DEF", DorinfoWith("COM1", "0 BAUD,N,8,1"), nullptr, nullptr,
+       false},
   };
   for (const auto& c : cases) {
     for (const char* name : {"DOOR.SYS", "node2/door.sys", "DORINFO1.DEF", "DORINFO3.DEF", "DOOR32.SYS"})
@@ -212,6 +226,15 @@ TEST_F(DoorLinkAtStart, TellsWhetherTheCallerWillBeOnStandardInputAndOutput) {
     if (c.com1) setenv("BROGH_COM1", c.com1, 1); else unsetenv("BROGH_COM1");
     EXPECT_EQ(ChannelIsStdio(CallerChannelAtStart(c.args, "brogh.cfg")), c.stdio) << c.what;
   }
+  // A DOOR32.SYS handle that cannot be the caller's (a regular file) says nothing of
+  // where the caller is.
+  int file = open("handle.txt", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(file, 3);
+  WriteFile("brogh.cfg", "BBS\nSysop Name\nDOOR32.SYS\n0\n");
+  std::string door32 = Door32With("2");
+  WriteFile("DOOR32.SYS", "2\n" + std::to_string(file) + door32.substr(door32.find("\n", 2)));
+  EXPECT_TRUE(ChannelIsStdio(CallerChannelAtStart({}, "brogh.cfg"))) << "a regular file as the handle";
+  close(file);
   std::remove("brogh.cfg");
   EXPECT_TRUE(ChannelIsStdio(CallerChannelAtStart({}, "brogh.cfg"))) << "no configuration";
   EXPECT_FALSE(ChannelIsStdio(CallerChannelAtStart({"/L"}, "brogh.cfg"))) << "no configuration, /L";
