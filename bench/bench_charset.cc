@@ -1,7 +1,8 @@
 // bench_charset: what the UTF-8 translation of the caller's link costs. Encodes a
 // screenful of the door's code page 437 output (box lines, shades, colour sequences)
 // and decodes a caller's UTF-8 typing, many times over, and prints the throughput
-// beside a plain copy of the same bytes. Prints figures; never fails.
+// beside a plain copy of the same bytes and the code page 437 pass (which only adds
+// the cursor home after a clear). Prints figures; never fails.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -42,14 +43,20 @@ int main() {
     out.clear();
     out.append(screen);
   });
-  serial::Utf8Encoder encoder;
+  serial::CallerEncoder encoder(serial::CallerCharset::Utf8);
   double encode = MegabytesPerSecond(screen.size(), kRounds, [&] {
     out.clear();
     encoder.Encode(screen, out);
   });
+  // Code page 437 on the wire: the bytes pass, each clear gets its cursor home.
+  serial::CallerEncoder passer(serial::CallerCharset::Cp437);
+  double pass = MegabytesPerSecond(screen.size(), kRounds, [&] {
+    out.clear();
+    passer.Encode(screen, out);
+  });
   std::string typed;
   encoder.Encode(screen, typed);  // the caller types what the screen showed
-  serial::Utf8Decoder decoder;
+  serial::CallerDecoder decoder(serial::CallerCharset::Utf8);
   double decode = MegabytesPerSecond(typed.size(), kRounds, [&] {
     out.clear();
     decoder.Decode(typed, out);
@@ -59,6 +66,7 @@ int main() {
   std::printf("plain copy      %8.1f MB/s\n", copy);
   std::printf("encode to UTF-8 %8.1f MB/s  (%.1f screens/ms)\n", encode,
               encode * 1e3 / static_cast<double>(screen.size()));
+  std::printf("pass as CP437   %8.1f MB/s\n", pass);
   std::printf("decode UTF-8    %8.1f MB/s\n", decode);
   return 0;
 }

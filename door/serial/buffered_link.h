@@ -8,14 +8,23 @@
 // gone (carrier lost) and the queue is dropped, so the door can never hang on a dead
 // connection.
 //
-// Input: CharReady and ReadChar never block. CharReady reads what has arrived into
-// the receive queue (at most kInputCap unread bytes; a flood beyond that is dropped),
-// through the telnet layer on a telnet socket and the CR filter on every channel.
+// Input: CharReady and ReadChar do not wait for keys. CharReady reads what has
+// arrived into the receive queue (at most kInputCap unread bytes; a flood beyond that
+// is dropped), through the telnet layer on a telnet socket, the character set and the
+// CR filter on every channel. The one wait: when what arrived ends in what may be the
+// first bytes of a UTF-8 character while the door sends code page 437, CharReady waits
+// up to keyHoldMs for the rest (below).
 //
 // Character set: on a caller's terminal that reads UTF-8 (BROGH_CHARSET=utf8, or
 // "auto" and the terminal's answer to a probe at Open says so) the door's code page
-// 437 bytes are translated on their way out and the caller's keys on their way in
-// (charset_codec.h), above the telnet layer; otherwise the bytes pass untouched.
+// 437 bytes are translated on their way out; with code page 437 they go out as they
+// are. In both, every clear screen is followed by a cursor home, and the caller's
+// well-formed UTF-8 characters come in as code page 437 keys (charset_codec.h), above
+// the telnet layer. With code page 437 a byte that may begin a UTF-8 character
+// (C2-F4: box drawing, Greek and math glyphs to a code page 437 caller) is held until
+// the next byte tells, or keyHoldMs passes without one: the bytes of one character
+// leave the caller's terminal in one write and arrive together or a moment apart,
+// while a code page 437 caller's lone key must not wait for the key after it.
 //
 // Carrier: false after a hang-up signal, after DTR was dropped on a channel without
 // modem lines, and as soon as the line reports the caller gone (DCD low, the other
@@ -38,12 +47,16 @@ namespace serial {
 inline constexpr int kDefaultStallMs = 30000;
 // At the end, the longest the link waits for the reader to take the last bytes.
 inline constexpr int kCloseGraceMs = 1000;
+inline constexpr int kDefaultKeyHoldMs = 50;
 
 struct LinkSettings {
   ChannelRequest channel;
   int stallMs = kDefaultStallMs;
   // The caller's character set; unset: what BROGH_CHARSET says.
   std::optional<CallerCharset> charset;
+  // With code page 437, how long a possible start of a UTF-8 character waits for its
+  // rest before it counts as the caller's own keys.
+  int keyHoldMs = kDefaultKeyHoldMs;
 };
 
 class BufferedLink : public SerialLink {
@@ -80,8 +93,11 @@ class BufferedLink : public SerialLink {
   // Character set (buffered_link_charset.cc).
   void StartCharset();
   void ProbeCharset();
+  void UseCharset(CallerCharset charset);
   std::string_view Translated(std::string_view data);
   std::string_view Decoded(std::string_view data);
+  std::string_view KeysOf(std::string_view data);
+  void AwaitRestOfKey();
   void Admit(std::string_view keys);
 
   LinkSettings settings_;
@@ -91,8 +107,9 @@ class BufferedLink : public SerialLink {
   std::string out_;
   std::string in_;
   size_t inPos_ = 0;
-  std::optional<Utf8Encoder> encoder_;
-  std::optional<Utf8Decoder> decoder_;
+  std::optional<CallerEncoder> encoder_;
+  std::optional<CallerDecoder> decoder_;
+  bool awaitingRest_ = false;  // AwaitRestOfKey is reading on
   std::optional<CharsetProbe> probe_;  // until no cursor report can come any more
   bool probing_ = false;               // the caller's keys wait for the probe's answer
   std::string decoded_, filtered_, probed_, translated_, encoded_;  // scratch

@@ -1,5 +1,6 @@
 // The caller's character set on a BufferedLink: chosen at Open from the settings or
-// BROGH_CHARSET, probed when it is "auto", and applied to every byte both ways.
+// BROGH_CHARSET, probed when it is "auto", and applied to every byte both ways (the
+// clear screen's home and the UTF-8 keys in every character set).
 #include <poll.h>
 
 #include <cerrno>
@@ -22,10 +23,12 @@ CallerCharset CharsetFromEnvironment() {
 void BufferedLink::StartCharset() {
   CallerCharset charset = settings_.charset.value_or(CharsetFromEnvironment());
   if (charset == CallerCharset::Auto) return ProbeCharset();
-  if (charset == CallerCharset::Utf8) {
-    encoder_.emplace();
-    decoder_.emplace();
-  }
+  UseCharset(charset);
+}
+
+void BufferedLink::UseCharset(CallerCharset charset) {
+  encoder_.emplace(charset);
+  decoder_.emplace(charset);
 }
 
 // Sends the probe and waits, in poll, for the terminal's answer or the end of its
@@ -53,13 +56,10 @@ void BufferedLink::ProbeCharset() {
   probe_->GiveUp();
   if (gone_) return;
   QueueWire(probe_->Cleanup());
-  if (probe_->Result() == CallerCharset::Utf8) {
-    encoder_.emplace();
-    decoder_.emplace();
-  }
+  UseCharset(probe_->Result());
   probed_ = probe_->TakeKeys();
   if (!probe_->Listening()) probe_.reset();
-  Admit(Decoded(probed_));
+  Admit(KeysOf(probed_));
 }
 
 // Received data (telnet taken out) as the caller's code page 437 keys: a cursor
@@ -72,7 +72,7 @@ std::string_view BufferedLink::Translated(std::string_view data) {
     if (!probe_->Listening()) probe_.reset();
     data = probed_;
   }
-  return Decoded(data);
+  return KeysOf(data);
 }
 
 std::string_view BufferedLink::Decoded(std::string_view data) {
@@ -80,6 +80,44 @@ std::string_view BufferedLink::Decoded(std::string_view data) {
   translated_.clear();
   decoder_->Decode(data, translated_);
   return translated_;
+}
+
+// The keys of received data. When it ends in a byte held for the next one, the keys
+// before it join the queue at once and the rest is read on for (AwaitRestOfKey);
+// every key has then joined the queue, in order.
+std::string_view BufferedLink::KeysOf(std::string_view data) {
+  std::string_view keys = Decoded(data);
+  if (awaitingRest_ || !decoder_ || !decoder_->HoldsKeys()) return keys;
+  Admit(keys);
+  AwaitRestOfKey();
+  return {};
+}
+
+// Reads on, in poll, until the held bytes are settled: the next byte completes a
+// UTF-8 character or shows they were keys of their own, or keyHoldMs passes and they
+// count as keys. A hang-up or a termination signal ends the wait; the key waits then
+// deal with them.
+void BufferedLink::AwaitRestOfKey() {
+  awaitingRest_ = true;
+  SendQueued();  // what is owed to the caller does not wait for this
+  int64_t deadline = MonotonicMs() + settings_.keyHoldMs;
+  while (!gone_ && decoder_->HoldsKeys() && !HangupSignalled() && TerminationSignal() == 0) {
+    int64_t left = deadline - MonotonicMs();
+    if (left <= 0) break;
+    pollfd fds[2] = {{channel_->ReadFd(), POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+    int n = poll(fds, 2, static_cast<int>(left));
+    if (n < 0 && errno != EINTR) break;
+    if (n > 0 && fds[1].revents != 0) DrainSignalWakeFd();  // the flags say what came
+    if (n > 0 && fds[0].revents != 0) {
+      Pull();
+      SendQueued();  // answers to telnet negotiation
+    }
+  }
+  awaitingRest_ = false;
+  if (gone_ || !decoder_->HoldsKeys()) return;
+  translated_.clear();
+  decoder_->Release(translated_);
+  Admit(translated_);
 }
 
 }  // namespace serial

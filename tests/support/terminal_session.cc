@@ -374,7 +374,7 @@ std::string VirtualScreen::TranslateCp437(std::string_view bytes) {
     }
     if (c == kClear[static_cast<size_t>(clearMatch_)]) {
       if (++clearMatch_ == static_cast<int>(kClear.size())) {
-        out += "\x1b[H";
+        if (input_ == Input::Cp437) out += "\x1b[H";
         clearMatch_ = 0;
       }
     } else {
@@ -385,7 +385,7 @@ std::string VirtualScreen::TranslateCp437(std::string_view bytes) {
 }
 
 void VirtualScreen::Feed(std::string_view bytes) {
-  if (input_ == Input::Cp437) {
+  if (input_ != Input::Utf8) {
     std::string translated = TranslateCp437(bytes);
     vterm_input_write(vt_, translated.data(), translated.size());
   } else {

@@ -62,10 +62,12 @@ std::ostream& operator<<(std::ostream& out, const CellColours& c);
 // One terminal screen. Utf8 input is what a modern terminal expects (the sysop's
 // console mirror writes UTF-8). Cp437 input is a BBS caller's ANSI terminal: bytes
 // 128-255 are code page 437 characters, and "clear screen" also homes the cursor, as
-// ANSI.SYS does.
+// ANSI.SYS does. Cp437OnXterm is a terminal of today behind a BBS that translates the
+// door's code page 437 to UTF-8: the same characters, but "clear screen" leaves the
+// cursor where it was, as an xterm, PuTTY or a phone does.
 class VirtualScreen {
  public:
-  enum class Input { Utf8, Cp437 };
+  enum class Input { Utf8, Cp437, Cp437OnXterm };
 
   VirtualScreen(int cols, int rows, Input input);
   ~VirtualScreen();
