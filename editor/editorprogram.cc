@@ -1,5 +1,9 @@
 #include "editor/editorprogram.h"
 
+#include <sys/stat.h>
+
+#include <string>
+
 #include "console/console.h"
 #include "door/text.h"
 #include "editor/editorscreens.h"
@@ -9,6 +13,9 @@
 #include "editor/listing.h"
 #include "editor/pipewriter.h"
 #include "platform/files.h"
+#include "platform/pathparts.h"
+#include "platform/programend.h"
+#include "platform/syslog.h"
 
 namespace {
 constexpr uint8_t kEsc = 27;
@@ -16,6 +23,22 @@ constexpr uint8_t kEsc = 27;
 constexpr const char* kMissingFile1 =
     "|07 |12T|04he |12d|04ata |12f|04ile |15(|07WORDS.DAT|15) |09*|14MUST|09* |12e|04xists |12i|04n |12t|04he";
 constexpr const char* kMissingFile2 = " |12c|04urrent |12d|04irectory|15!";
+constexpr const char* kNotAPlainFile =
+    "|07 |12T|04he |12d|04ata |12f|04ile |15(|07WORDS.DAT|15) |12i|04s |12n|04ot |12a |12p|04lain |12f|04ile|15!";
+
+// A FIFO, a device or a directory under the word file's name: said on the top line
+// and in the sysop's log, and the run ends at once with exit code 1, as a start-up
+// error, instead of waiting in the open for a writer that never comes.
+[[noreturn]] void RefuseWordFileThatIsNoFile(const std::string& path) {
+  ConsoleClear();
+  ConsoleGotoXY(1, 1);
+  ConsoleWritePipe(kNotAPlainFile);
+  ConsoleNewLine();
+  ConsoleNewLine();
+  ReportToSysop("The word file " + AbsolutePath(path) +
+                " is not a plain file (a FIFO, a device or a directory): vorblan has nothing to edit.");
+  EndProgram(1);
+}
 
 uint8_t ReadMenuChoice() {
   for (;;) {
@@ -40,6 +63,9 @@ void CheckDataFile() {
     SharedFilesLock lock;
     if (FileExists(kTempFileName)) EraseFile(kTempFileName);
   }
+  const std::string path = ResolveFileName(kWordFileName);
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) RefuseWordFileThatIsNoFile(path);
   if (FileExists(kWordFileName)) {
     ConsoleSetWindow(1, 1, 80, 25);
     ConsoleClear();

@@ -13,7 +13,7 @@
 namespace {
 // The whole word file as it is now.
 std::string ReadWordFileBytes() {
-  int fd = open(ResolveFileName(kWordFileName).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenPlainFile(ResolveFileName(kWordFileName), O_RDONLY);
   if (fd < 0) FailFileError(errno);
   struct stat st {};
   if (fstat(fd, &st) != 0) {

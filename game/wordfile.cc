@@ -49,13 +49,13 @@ WordFile& WordFile::operator=(WordFile&& other) noexcept {
 
 bool WordFile::OpenExisting(const std::string& name) {
   Close();
-  fd_ = open(ResolveFileName(name).c_str(), O_RDWR | O_CLOEXEC);
+  fd_ = OpenPlainFile(ResolveFileName(name), O_RDWR);
   return fd_ >= 0;
 }
 
 bool WordFile::OpenForReading(const std::string& name) {
   Close();
-  fd_ = open(ResolveFileName(name).c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = OpenPlainFile(ResolveFileName(name), O_RDONLY);
   return fd_ >= 0;
 }
 

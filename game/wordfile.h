@@ -32,9 +32,11 @@ class WordFile {
   WordFile(const WordFile&) = delete;
   WordFile& operator=(const WordFile&) = delete;
 
-  // Opens an existing file for reading and writing; false when it is missing.
+  // Opens an existing file for reading and writing; false (errno set) when it is
+  // missing or cannot be opened. A name that stands for no plain file (a FIFO, a
+  // device, a directory) is refused at once, never waited on (EACCES).
   bool OpenExisting(const std::string& name = kWordFileName);
-  // Opens an existing file for reading only (a listing); false when it is missing.
+  // Opens an existing file for reading only (a listing), refused as above.
   bool OpenForReading(const std::string& name = kWordFileName);
   // Creates the file empty (emptying an existing one).
   void Create(const std::string& name = kWordFileName);

@@ -31,6 +31,12 @@ bool ReplaceFile(const std::string& staged, const std::string& target);
 // Writes all of `size` bytes or returns false with errno set.
 bool WriteAll(int fd, const void* data, size_t size);
 
+// Opens a data file that must be a plain file (flags as for open, without O_CREAT).
+// Never blocks: a FIFO without a writer, a device, a directory under the name is
+// refused at once with EACCES, as the open of something that is no file. -1 with
+// errno set on failure.
+int OpenPlainFile(const std::string& path, int flags);
+
 // Small text files the sysop or the BBS hands to the door (configuration, drop files).
 // They may be anything a name can stand for: a FIFO without a writer, a device that
 // never ends, a directory. Only a regular file is read, opened without blocking, and

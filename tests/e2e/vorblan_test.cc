@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "tests/e2e/door_run.h"
@@ -60,7 +62,23 @@ TEST_P(Vorblan, WithoutWordFileSaysSoAndEnds) {
   EXPECT_EQ(editor->Find(message), (Position{2, 1}));
   EXPECT_EQ(editor->WaitForExit(), 0);
   EXPECT_TRUE(editor->TerminalModesRestored()) << editor->ModesReport();
-  EXPECT_TRUE(dir.Files().empty());  // the leftover is gone, nothing new was made
+  // The leftover is gone; nothing new was made but the nodes' lock file.
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{"brogh.lck"});
+}
+
+// A words.dat that is a FIFO nobody writes to, or a directory: vorblan says so on its
+// top line and ends with exit code 1 at once, never waiting in the open.
+TEST_P(Vorblan, WordFileThatIsNoPlainFileIsRefusedAtOnce) {
+  for (bool fifo : {true, false}) {
+    std::string path = dir.PathOf("words.dat");
+    ASSERT_EQ(fifo ? mkfifo(path.c_str(), 0666) : mkdir(path.c_str(), 0755), 0);
+    auto editor = StartVorblan(GetParam());
+    EXPECT_EQ(editor->WaitForExit(3000), 1) << (fifo ? "FIFO" : "directory");
+    const char* message = "The data file (WORDS.DAT) is not a plain file!";
+    EXPECT_EQ(editor->Find(message), (Position{2, 1})) << (fifo ? "FIFO" : "directory");
+    EXPECT_TRUE(editor->TerminalModesRestored()) << editor->ModesReport();
+    ASSERT_EQ(remove(path.c_str()), 0);
+  }
 }
 
 TEST_P(Vorblan, MenuAndFrame) {
