@@ -4,8 +4,9 @@
 // drawing a spinner frame every 40 ms for a spinner prompt (on one terminal, or on
 // two like a door with the sysop's mirror), a raw echo program on the same kind of
 // pty for echo (its keys interleaved with the door's, so both meet the same
-// machine), a program writing one byte at start for start-up; for saves, a plain
-// copy + fsync + rename of the same score file.
+// machine), a program writing one byte at start for start-up; for saves, a fresh
+// process writing the same new score file the plainest way (copy_file_range or
+// read/write, fsync, rename, directory fsync), beside a fresh door process's save.
 //
 // The door runs as a BBS starts it: a caller on its standard input and output (a pty
 // that this program reads as the caller's terminal), a DOOR.SYS saying remote, and
@@ -38,8 +39,7 @@
 #include <thread>
 #include <vector>
 
-#include "door/doorstate.h"
-#include "game/gamesession.h"
+#include "bench/save_runs.h"
 #include "game/scorefile.h"
 
 namespace {
@@ -456,57 +456,20 @@ void StartupFigures(const std::string& flavour, int samples) {
   PrintRow(("first byte to the caller, ms (" + flavour + ")").c_str(), Median(door), Median(floor), "ms");
 }
 
-// A save by a caller in the middle of a file of `players` records, against a copy of
-// the same file made, synced and renamed over it.
+// A save by a caller in the middle of a file of `players` records, made cold in a
+// fresh process as a door makes it, against the plainest way to write the same new
+// file, also in a fresh process (save_runs.h).
 void SaveFigures(size_t players, int saves) {
   fs::path dir = fs::temp_directory_path() / "bench-ratios-save";
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::path old = fs::current_path();
   fs::current_path(dir);
-  {
-    std::string bytes;
-    unsigned char raw[kScoreRecordSize];
-    for (size_t i = 0; i < players; ++i) {
-      ScoreRecord record{"Player " + std::to_string(i), static_cast<int32_t>(1 + i % 30000), 3, 25, 12, 1997, 9, 5};
-      EncodeScoreRecord(record, raw);
-      bytes.append(reinterpret_cast<const char*>(raw), sizeof raw);
-    }
-    std::ofstream(kScoreFileName, std::ios::binary) << bytes;
-  }
-  Door = DoorState{};
-  Door.LocalOnly = true;
-  Door.StatusLineOn = false;
-  Door.TimeLimitOn = false;
-  Door.UserName = "Player " + std::to_string(players / 2);
-  Game = GameSession{};
-  Game.PlaysLeft = 3;
-  std::vector<double> door, floor;
-  for (int i = 0; i < saves; ++i) {
-    auto start = Clock::now();
-    SaveScore(3, 1);
-    door.push_back(MsSince(start));
-
-    start = Clock::now();
-    int in = open(kScoreFileName, O_RDONLY);
-    int out = open("copy.tmp", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char> buf(1 << 20);
-    ssize_t n;
-    while ((n = read(in, buf.data(), buf.size())) > 0) {
-      if (write(out, buf.data(), static_cast<size_t>(n)) != n) break;
-    }
-    fsync(out);
-    close(out);
-    close(in);
-    rename("copy.tmp", "copy.dat");
-    int d = open(".", O_RDONLY | O_DIRECTORY);
-    fsync(d);
-    close(d);
-    floor.push_back(MsSince(start));
-  }
+  bench::ColdSave cold = bench::MeasureColdSaves(kBuild, players, saves);
   fs::current_path(old);
   fs::remove_all(dir);
-  PrintRow(("save with " + std::to_string(players) + " players, ms (dos)").c_str(), Median(door), Median(floor), "ms");
+  PrintRow(("save with " + std::to_string(players) + " players, ms (dos)").c_str(), cold.door, cold.floor, "ms");
+  std::printf("  %-44s %s\n", "(the save's floor wrote with)", cold.floorWay);
 }
 
 }  // namespace
@@ -524,6 +487,6 @@ int main(int argc, char** argv) {
     ResponseFigures(flavour, 300, 1000);
     StartupFigures(flavour, 30);
   }
-  SaveFigures(100000, 10);
+  SaveFigures(100000, 31);
   return 0;
 }

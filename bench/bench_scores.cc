@@ -1,10 +1,15 @@
 // Times the score file's two heavy users against files of 1,000, 10,000 and 100,000
-// players: SaveScore (read, merge, stage, sync, rename), beside its floor (a plain
-// copy of the same file, synced and renamed, with the ratio), and the high-score listing
+// players: SaveScore (walk, merge, stage, sync, rename), made cold in a fresh process
+// as a door makes it, beside its floor (a fresh C process writing the same new file
+// the plainest way, see save_runs.h), with the ratio; and the high-score listing
 // (read and order every record, then the first page). Prints the figures; it passes
 // or fails nothing. A save carries a fixed cost (two syncs to disk) whatever the
 // size; the "more" columns give the time each further 1,000 players added since the
 // previous size, which stays about flat when the cost grows linearly.
+//
+//   bench_scores                     the table
+//   bench_scores --save-once NAME    one save by the caller NAME in the current
+//                                    directory; prints its milliseconds
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +28,8 @@
 #include "game/gamesession.h"
 #include "game/highscores.h"
 #include "game/scorefile.h"
+#include "bench/save_runs.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 
 namespace {
@@ -30,51 +38,6 @@ using Clock = std::chrono::steady_clock;
 
 double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void WriteScores(size_t players) {
-  std::string bytes;
-  bytes.reserve(players * kScoreRecordSize);
-  unsigned char raw[kScoreRecordSize];
-  for (size_t i = 0; i < players; ++i) {
-    ScoreRecord record{"Player " + std::to_string(i), static_cast<int32_t>(1 + i % 30000), 3, 25, 12, 1997, 9, 5};
-    EncodeScoreRecord(record, raw);
-    bytes.append(reinterpret_cast<const char*>(raw), sizeof raw);
-  }
-  FILE* out = std::fopen(kScoreFileName, "wb");
-  if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) std::perror("scores.dat");
-  if (out) std::fclose(out);
-}
-
-// Average time of one save by a caller whose record sits in the middle of the file.
-double TimeSave(size_t players, int saves) {
-  Door.UserName = "Player " + std::to_string(players / 2);
-  auto start = Clock::now();
-  for (int i = 0; i < saves; ++i) SaveScore(3, 1);
-  return MsSince(start) / saves;
-}
-
-// The floor a save is measured against: the same file copied (one read, one write),
-// synced, renamed over itself and the directory synced, with nothing decoded.
-double TimeCopyFloor(int runs) {
-  auto start = Clock::now();
-  for (int i = 0; i < runs; ++i) {
-    int in = open(kScoreFileName, O_RDONLY);
-    struct stat st {};
-    fstat(in, &st);
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    if (read(in, bytes.data(), bytes.size()) != st.st_size) std::perror("read");
-    close(in);
-    int out = open("copy.tmp", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!WriteAll(out, bytes.data(), bytes.size())) std::perror("write");
-    fsync(out);
-    close(out);
-    rename("copy.tmp", kScoreFileName);
-    int dir = open(".", O_RDONLY | O_DIRECTORY);
-    fsync(dir);
-    close(dir);
-  }
-  return MsSince(start) / runs;
 }
 
 double TimeOrdering(int runs) {
@@ -106,9 +69,22 @@ void PrepareDoor() {
   Game.PlaysLeft = 3;
 }
 
+// One save as a door makes it at the end of a round, in this fresh process. The
+// door has long known the time by then: the clock is read once before the save.
+int SaveOnce(const char* name) {
+  PrepareDoor();
+  Door.UserName = name;
+  (void)Now();
+  auto start = Clock::now();
+  SaveScore(3, 1);
+  std::printf("%.4f\n", MsSince(start));
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--save-once") == 0) return SaveOnce(argv[2]);
   char templ[] = "/tmp/bench-scores-XXXXXX";
   const char* dir = mkdtemp(templ);
   if (!dir || chdir(dir) != 0) {
@@ -116,23 +92,18 @@ int main() {
     return 1;
   }
   PrepareDoor();
-  std::printf("%9s %10s %10s %8s %16s %10s %16s %10s\n", "players", "save ms", "copy ms", "ratio",
-              "more ms/1000p", "order ms", "more ms/1000p", "page 1 ms");
+  std::printf("%9s %10s %10s %8s %16s %10s %16s %10s  %s\n", "players", "save ms", "floor ms", "ratio",
+              "more ms/1000p", "order ms", "more ms/1000p", "page 1 ms", "floor's way");
   double lastSave = 0, lastOrder = 0;
   size_t lastPlayers = 0;
   for (size_t players : {1000u, 10000u, 100000u}) {
-    WriteScores(players);
-    // Saves and copies take turns, so that both see the same state of the disk.
-    double save = 0, copy = 0;
-    for (int turn = 0; turn < 4; ++turn) {
-      save += TimeSave(players, 5) / 4;
-      copy += TimeCopyFloor(5) / 4;
-    }
+    bench::ColdSave cold = bench::MeasureColdSaves(BROGH_BUILD_DIR, players, 21);
+    double save = cold.door, copy = cold.floor;
     double order = TimeOrdering(5);
     double page = TimeListingFirstPage();
     double added = static_cast<double>(players - lastPlayers) / 1000.0;
-    std::printf("%9zu %10.2f %10.2f %8.2f %16.3f %10.2f %16.3f %10.2f\n", players, save, copy, save / copy,
-                (save - lastSave) / added, order, (order - lastOrder) / added, page);
+    std::printf("%9zu %10.2f %10.2f %8.2f %16.3f %10.2f %16.3f %10.2f  %s\n", players, save, copy, save / copy,
+                (save - lastSave) / added, order, (order - lastOrder) / added, page, cold.floorWay);
     lastSave = save;
     lastOrder = order;
     lastPlayers = players;
