@@ -18,6 +18,13 @@ int64_t (*keyboardDeadline)() = nullptr;
 void (*beforeBlock)() = nullptr;
 void (*afterBlock)() = nullptr;
 void (*hangUpCheck)() = nullptr;
+// The link's output that could not go out yet (WatchOutput).
+int outputFd = -1;
+int64_t outputUntilMs = kNever;
+// A carrier that only a look can tell (SetCarrierLook).
+int carrierLookMs = 0;
+bool (*carrierLost)() = nullptr;
+int64_t nextCarrierLookMs = kNever;
 
 // The watched descriptors as the last wait for input left them.
 struct Seen {
@@ -62,30 +69,61 @@ void CheckHangUp() {
   if (hangUpCheck && !ProgramEnding()) hangUpCheck();
 }
 
+// What ended one poll.
+enum class Wake {
+  Deadline,  // the caller's deadline (or the keyboard's) passed
+  Event,     // input, a hang-up of the link, a signal
+  Output,    // the link's pending output can move, or its stall moment came
+  Look,      // time to look at a carrier no descriptor reports
+};
+
+bool LookDue() { return carrierLost && MonotonicMs() >= nextCarrierLookMs; }
+
 // One poll over the signal pipe and the watched descriptors: for input, or (a sleep)
-// only for the link hanging up.
-bool PollOnce(int64_t deadlineMs, bool withInput, bool* hangUpSeen = nullptr) {
+// only for the link hanging up. withOutput: the link's pending output is watched too
+// (the flush hooks run again when it can move).
+Wake PollOnce(int64_t deadlineMs, bool withInput, bool withOutput, bool* hangUpSeen = nullptr) {
   const bool watchHangUp = hangUpSeen != nullptr;
-  pollfd fds[3];
+  pollfd fds[4];
   int count = 0;
   fds[count++] = pollfd{SignalWakeFd(), POLLIN, 0};
   if ((withInput || watchHangUp) && linkFd >= 0)
     fds[count++] = pollfd{linkFd, static_cast<short>(withInput ? POLLIN | POLLRDHUP : POLLRDHUP), 0};
   if (withInput && keyboardFd >= 0) fds[count++] = pollfd{keyboardFd, POLLIN, 0};
+  const int inputCount = count;
+  withOutput = withOutput && outputFd >= 0;
+  if (withOutput) fds[count++] = pollfd{outputFd, POLLOUT, 0};
   if (withInput && keyboardDeadline) deadlineMs = std::min(deadlineMs, keyboardDeadline());
-  int timeout = TimeoutFor(deadlineMs);
+  int64_t wakeAt = deadlineMs;
+  if (withOutput) wakeAt = std::min(wakeAt, outputUntilMs);
+  if (carrierLost) wakeAt = std::min(wakeAt, nextCarrierLookMs);
+  int timeout = TimeoutFor(wakeAt);
   if (beforeBlock) beforeBlock();
   int n = poll(fds, static_cast<nfds_t>(count), timeout);
   int saved = errno;
   if (afterBlock) afterBlock();
-  Remember(fds, count, withInput && n >= 0);
-  if (n <= 0) return n < 0 && saved == EINTR;
+  Remember(fds, inputCount, withInput && n >= 0);
+  if (n < 0) return saved == EINTR ? Wake::Event : Wake::Deadline;
+  if (n == 0) {
+    if (MonotonicMs() >= deadlineMs) return Wake::Deadline;
+    if (LookDue()) return Wake::Look;
+    return withOutput ? Wake::Output : Wake::Deadline;
+  }
   if (fds[0].revents != 0) DrainSignalWakeFd();
-  if (watchHangUp && !withInput && count > 1 && fds[1].revents != 0) {
+  if (watchHangUp && !withInput && inputCount > 1 && fds[1].revents != 0) {
     *hangUpSeen = true;
     CheckHangUp();
   }
-  return true;
+  for (int i = 0; i < inputCount; ++i)
+    if (fds[i].revents != 0) return Wake::Event;
+  return Wake::Output;
+}
+
+// After a look-timer wake: true when the carrier is gone (the wait then ends as for
+// an event); the next look is due a period later.
+bool CarrierLostNow() {
+  nextCarrierLookMs = MonotonicMs() + carrierLookMs;
+  return carrierLost && carrierLost();
 }
 }  // namespace
 
@@ -120,15 +158,20 @@ void CheckTermination() {
 
 bool WaitUntil(int64_t deadlineMs) {
   CheckTermination();
-  RunFlushHooks();
-  bool woke = PollOnce(deadlineMs, true);
-  CheckTermination();
-  return woke;
+  for (;;) {
+    RunFlushHooks();
+    Wake wake = PollOnce(deadlineMs, true, true);
+    CheckTermination();
+    if (wake == Wake::Event) return true;
+    if (wake == Wake::Deadline) return false;
+    if (wake == Wake::Look && CarrierLostNow()) return true;
+    // Output moved on, or the carrier is still there: wait on.
+  }
 }
 
 void StepAside(int ms) {
   CheckTermination();
-  PollOnce(MonotonicMs() + ms, true);
+  if (PollOnce(MonotonicMs() + ms, true, false) == Wake::Look) CarrierLostNow();
   CheckTermination();
 }
 
@@ -159,15 +202,31 @@ void Sleep(int ms) {
   bool watchHangUp = hangUpCheck != nullptr;
   bool hangUpSeen = false;
   do {
-    if (PollOnce(end, false, watchHangUp ? &hangUpSeen : nullptr)) {
+    Wake wake = PollOnce(end, false, true, watchHangUp ? &hangUpSeen : nullptr);
+    if (wake == Wake::Event) {
       CheckTermination();
       if (HangupSignalled()) CheckHangUp();
       if (hangUpSeen) watchHangUp = false;
+    } else if (wake == Wake::Output) {
+      RunFlushHooks();
+    } else if (wake == Wake::Look && CarrierLostNow()) {
+      CheckHangUp();
     }
   } while (MonotonicMs() < end);
 }
 
 void SetHangUpCheck(void (*check)()) { hangUpCheck = check; }
+
+void WatchOutput(int fd, int64_t untilMs) {
+  outputFd = fd;
+  outputUntilMs = fd >= 0 ? untilMs : kNever;
+}
+
+void SetCarrierLook(int periodMs, bool (*lost)()) {
+  carrierLost = periodMs > 0 ? lost : nullptr;
+  carrierLookMs = periodMs;
+  nextCarrierLookMs = carrierLost ? MonotonicMs() + periodMs : kNever;
+}
 
 void GiveTimeSlice() { CheckTermination(); }
 
@@ -176,6 +235,8 @@ void Reset() {
   keyboardDeadline = nullptr;
   beforeBlock = afterBlock = nullptr;
   hangUpCheck = nullptr;
+  WatchOutput(-1, kNever);
+  SetCarrierLook(0, nullptr);
   Hooks().clear();
   ForgetSeen();
 }

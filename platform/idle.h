@@ -41,6 +41,19 @@ void SetBlockHooks(void (*before)(), void (*after)());
 // is saved.
 void SetHangUpCheck(void (*check)());
 
+// Output for the caller that the link could not put on its way yet (the caller's
+// side is full): waits also wake when fd takes output, and at untilMs (when the link
+// gives up on a caller who stopped reading), and run the flush hooks again; the wait
+// itself goes on. fd -1: nothing is pending. A wait never blocks on output: the door
+// goes on serving keys, signals and its clock while the caller's side is full.
+void WatchOutput(int fd, int64_t untilMs);
+
+// A line whose carrier loss wakes no descriptor (a serial port's DCD): while one is
+// set, a wait asks lost() every periodMs and ends as for input when it says so (a
+// sleep runs the hang-up check). periodMs <= 0 removes it; without one a wait wakes
+// on no timer at all.
+void SetCarrierLook(int periodMs, bool (*lost)());
+
 // Blocks until a watched descriptor is readable, a signal came or MonotonicMs()
 // reaches deadlineMs. Returns true when it woke for input or a signal.
 bool WaitUntil(int64_t deadlineMs);

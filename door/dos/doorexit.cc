@@ -14,6 +14,8 @@ void DetectMultitasker() {
 
 void GiveTimeSlice() { idle::GiveTimeSlice(); }
 
+// The flush and the close share one bounded moment (buffered_link.h): a caller who
+// reads nothing cannot hold the node.
 void DoorExit() {
   if (!Door.LocalOnly) {
     if (SerialCarrier()) {

@@ -3,10 +3,18 @@
 //
 // Output: Send appends to a transmit queue, which goes out in big writes: when it
 // grows past kSendThreshold, before every wait or sleep (an idle flush hook), on
-// Flush and at Close. Bytes never change order. When the caller stops reading, a
-// write waits for room at most stallMs without progress; then the caller counts as
-// gone (carrier lost) and the queue is dropped, so the door can never hang on a dead
-// connection.
+// Flush and at Close. Bytes never change order. Those writes take what the channel
+// takes and never wait: while the caller's side is full the rest stays queued, and the
+// door's waits watch the channel for room (idle::WatchOutput), so the door goes on
+// serving keys, the sysop and its clock. Only a queue past kQueueCap, Flush and Close
+// wait for room. A caller who takes nothing for stallMs while output is pending counts
+// as gone (carrier lost) and the queue is dropped, so the door can never hang on a
+// dead connection.
+//
+// Leaving: Close (and a Flush once the program is ending) sends the queue, lets the
+// device send its own and gives the reader its moment, all within kCloseGraceMs of the
+// first of them, whatever the caller reads; what is not taken
+// by then is dropped. After a termination or hang-up signal it waits for nothing.
 //
 // Input: CharReady and ReadChar do not wait for keys. CharReady reads what has
 // arrived into the receive queue (at most kInputCap unread bytes; a flood beyond that
@@ -31,6 +39,8 @@
 // side closed, a read or write failed); keys still queued then are thrown away.
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,7 +55,8 @@
 namespace serial {
 
 inline constexpr int kDefaultStallMs = 30000;
-// At the end, the longest the link waits for the reader to take the last bytes.
+// At the end, the longest the link waits, all in all, for the reader to take the last
+// bytes (and Flush's bound once the program is ending).
 inline constexpr int kCloseGraceMs = 1000;
 inline constexpr int kDefaultKeyHoldMs = 50;
 
@@ -57,12 +68,17 @@ struct LinkSettings {
   // With code page 437, how long a possible start of a UTF-8 character waits for its
   // rest before it counts as the caller's own keys.
   int keyHoldMs = kDefaultKeyHoldMs;
+  // Opens the channel in place of OpenChannel (a test's own, e.g. a serial port with a
+  // fake modem line); unset in the programs.
+  std::function<std::unique_ptr<Channel>(const ChannelRequest&)> openChannel;
 };
 
 class BufferedLink : public SerialLink {
  public:
   static constexpr size_t kSendThreshold = 32 * 1024;
   static constexpr size_t kInputCap = 64 * 1024;
+  // Past this much unsent output a Send waits for room (the stall limit applies).
+  static constexpr size_t kQueueCap = 256 * 1024;
 
   explicit BufferedLink(LinkSettings settings);
   ~BufferedLink() override;
@@ -78,8 +94,8 @@ class BufferedLink : public SerialLink {
   void Close() override;
   int WaitFd() const override;
 
-  // Writes out the transmit queue (what the idle flush hook calls); true when bytes
-  // went out.
+  // Puts what the channel takes now of the transmit queue on its way, without waiting
+  // (what the idle flush hook calls); true when bytes went out.
   bool SendQueued() override;
   bool InputBuffered() const override { return InputWaiting(); }
 
@@ -87,7 +103,13 @@ class BufferedLink : public SerialLink {
   void Pull();
   void Take(std::string_view received);
   void Lost();
+  size_t WriteWhatFits();
+  void SendAll(int64_t untilMs);
+  void FlushBy(int64_t untilMs);
+  int64_t LeaveBy();
   bool WaitWritable(int64_t deadline);
+  void WatchPending();
+  void StopWatching();
   bool InputWaiting() const { return inPos_ < in_.size(); }
   void QueueWire(std::string_view bytes);
   // Character set (buffered_link_charset.cc).
@@ -115,6 +137,10 @@ class BufferedLink : public SerialLink {
   std::string decoded_, filtered_, probed_, translated_, encoded_;  // scratch
   bool gone_ = false;
   bool sending_ = false;
+  int64_t blockedSince_ = -1;  // last progress while output is pending; -1: none pending
+  size_t nextSendAt_ = kSendThreshold;
+  int64_t leaveBy_ = -1;  // once leaving began: the moment every wait of it ends
+  bool looksAtCarrier_ = false;
 };
 
 }  // namespace serial

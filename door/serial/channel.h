@@ -37,9 +37,11 @@ class Channel {
   // A serial port's DTR line. Elsewhere, dropping it ends the connection.
   virtual void SetDtr(bool on) = 0;
 
-  // Waits (bounded by stallMs without progress) until the device has sent what it
-  // holds; for channels without a device queue there is nothing to wait for.
-  virtual void Drain(int /*stallMs*/) {}
+  // Waits until the device has sent what it holds, at most stallMs without progress
+  // and never past untilMs (the monotonic clock), and not at all once a termination or
+  // hang-up signal came; what is left then is thrown away. For channels without a
+  // device queue there is nothing to wait for.
+  virtual void Drain(int /*stallMs*/, int64_t /*untilMs*/) {}
   // Throws away output the device still holds.
   virtual void Discard() {}
 
@@ -48,6 +50,10 @@ class Channel {
   // tell (a socket's unsent bytes, a serial port's output queue) until it has; on a
   // pty, where the writer cannot see what the reader took, a short fixed moment.
   virtual void AwaitReader(int maxMs) = 0;
+
+  // How often a wait must look at the line's carrier because no descriptor wakes for
+  // its loss (a serial port's DCD, modem_lines.h); -1: the descriptors say it.
+  virtual int CarrierLookMs() const { return -1; }
 
   // The caller speaks telnet on this channel (a socket).
   virtual bool SpeaksTelnet() const { return false; }
@@ -77,6 +83,10 @@ std::unique_ptr<Channel> OpenChannel(const ChannelRequest& request);
 // `owned`: fd was opened for the channel (a device path), else the BBS handed it over.
 // A terminal with modem lines: a real serial port.
 std::unique_ptr<Channel> OpenSerialChannel(int fd, bool owned, const ChannelRequest& request);
+// The same with modem lines of the caller's choosing (a test's fake line).
+class ModemLines;
+std::unique_ptr<Channel> OpenSerialChannel(int fd, bool owned, const ChannelRequest& request,
+                                           std::unique_ptr<ModemLines> lines);
 // A terminal without modem lines: a pty or a console tty.
 std::unique_ptr<Channel> OpenPtyChannel(int fd, bool owned);
 // A socket descriptor left open by the BBS.

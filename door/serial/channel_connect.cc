@@ -10,7 +10,10 @@
 #include <string>
 
 #include "door/serial/channel.h"
+#include "door/serial/channel_io.h"
 #include "platform/clock.h"
+#include "platform/idle.h"
+#include "platform/signals.h"
 
 namespace serial {
 namespace {
@@ -27,16 +30,19 @@ bool SplitHostPort(const std::string& text, std::string& host, std::string& port
   return !host.empty();
 }
 
-// Waits in poll for a nonblocking connect to finish; true when it succeeded.
+// Waits in poll for a nonblocking connect to finish; true when it succeeded. A
+// termination or hang-up signal ends the wait at once (the start-up then deals with it).
 bool FinishConnect(int fd) {
   int64_t deadline = MonotonicMs() + kConnectTimeoutMs;
   for (;;) {
     int64_t left = deadline - MonotonicMs();
-    if (left <= 0) return false;
-    pollfd p{fd, POLLOUT, 0};
-    int n = poll(&p, 1, static_cast<int>(left));
+    if (left <= 0 || LeavingSignalled()) return false;
+    pollfd p[2] = {{fd, POLLOUT, 0}, {SignalWakeFd(), POLLIN, 0}};
+    int n = poll(p, 2, static_cast<int>(left));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
+    if (p[1].revents != 0) DrainSignalWakeFd();
+    if (p[0].revents == 0) continue;
     int error = 0;
     socklen_t size = sizeof error;
     return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
@@ -57,6 +63,7 @@ int Connect(const std::string& host, const std::string& port) {
     if (errno == EINPROGRESS && FinishConnect(fd)) break;
     close(fd);
     fd = -1;
+    if (LeavingSignalled()) break;
   }
   freeaddrinfo(found);
   return fd;
@@ -67,6 +74,9 @@ std::unique_ptr<Channel> OpenConnectChannel(const std::string& hostAndPort) {
   std::string host, port;
   if (!SplitHostPort(hostAndPort, host, port)) return nullptr;
   int fd = Connect(host, port);
+  // A termination signal while connecting ends the program here, not with the
+  // start-up's message about a missing channel.
+  if (fd < 0) idle::CheckTermination();
   if (fd < 0) return nullptr;
   auto channel = OpenSocketChannel(fd, false);
   if (!channel) close(fd);

@@ -23,12 +23,6 @@ bool TransientError(int error) { return error == EAGAIN || error == EWOULDBLOCK 
 // looked at again after each short step.
 constexpr int kReaderStepMs = 10;
 
-// Waits up to ms, or less when a signal arrives; false after a signal.
-bool Pause(int ms) {
-  pollfd p{SignalWakeFd(), POLLIN, 0};
-  return poll(&p, 1, ms) == 0;
-}
-
 // Bytes written to fd that its reader has not taken yet; -1 when nobody can tell.
 int Unread(int fd, const struct stat& st) {
   int queued = -1;
@@ -40,6 +34,15 @@ int Unread(int fd, const struct stat& st) {
   return -1;
 }
 }  // namespace
+
+bool LeavingSignalled() { return TerminationSignal() != 0 || HangupSignalled(); }
+
+bool PauseForLine(int ms) {
+  if (LeavingSignalled()) return false;
+  pollfd p{SignalWakeFd(), POLLIN, 0};
+  if (poll(&p, 1, std::max(ms, 0)) > 0) DrainSignalWakeFd();
+  return !LeavingSignalled();
+}
 
 Io ReadNow(int fd, char* buffer, size_t size) {
   if (size == 0 || idle::SeenQuiet(fd, idle::Look::Input)) return {};
@@ -71,14 +74,14 @@ void AwaitReaderOf(int fd, int maxMs) {
   if (fd < 0 || maxMs <= 0 || fstat(fd, &st) != 0) return;
   if (Unread(fd, st) < 0) {
     // A pty (or console tty): no way to see what the reader took.
-    if (isatty(fd)) Pause(std::min(maxMs, kPtyReaderGraceMs));
+    if (isatty(fd)) PauseForLine(std::min(maxMs, kPtyReaderGraceMs));
     return;
   }
   int64_t deadline = MonotonicMs() + maxMs;
   for (;;) {
     int64_t left = deadline - MonotonicMs();
     if (Unread(fd, st) <= 0 || left <= 0) return;
-    if (!Pause(static_cast<int>(std::min<int64_t>(left, kReaderStepMs)))) return;
+    if (!PauseForLine(static_cast<int>(std::min<int64_t>(left, kReaderStepMs)))) return;
   }
 }
 

@@ -21,6 +21,13 @@ bool HungUp(int fd);
 
 bool DescriptorOpen(int fd);
 
+// A termination or hang-up signal came: the door is to leave at once, and no wait
+// for the line's reader goes on.
+bool LeavingSignalled();
+// Waits up to ms on the signal wake-up; false (at once) when a termination or hang-up
+// signal came before or during the pause.
+bool PauseForLine(int ms);
+
 // How long a pty's reader gets after the last byte: the writer cannot see what the
 // reader took, and a BBS that stops reading when the door exits needs a moment.
 inline constexpr int kPtyReaderGraceMs = 300;
@@ -28,7 +35,7 @@ inline constexpr int kPtyReaderGraceMs = 300;
 // Blocks until the reader at the other end of fd has taken what was written, as far
 // as the kernel tells: a socket's unsent (or unread) bytes, a pipe's unread bytes, a
 // serial port's output queue; a pty gets kPtyReaderGraceMs. At most maxMs, and a
-// signal cuts it short.
+// termination or hang-up signal cuts it short (or skips it).
 void AwaitReaderOf(int fd, int maxMs);
 
 // A nonblocking descriptor for the file `fd` refers to. It is a fresh open of the

@@ -31,9 +31,7 @@ bool SerialLineMode::Enter(int fd, speed_t speed, bool keepFormat) {
 
 void SerialLineMode::Leave() {
   if (fd_ < 0) return;
-  termios restore = saved_;
-  restore.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
-  tcsetattr(fd_, TCSANOW, &restore);
+  tcsetattr(fd_, TCSANOW, &saved_);
   fd_ = -1;
 }
 

@@ -3,8 +3,9 @@
 // the parity, stop bits and XON/XOFF handshake the port has (keepFormat). The driver
 // ignores the modem lines (the door reads DCD itself), and closing the port does not
 // hang up the modem; hardware flow control stays as the sysop set it. Leave puts the
-// settings found back, except that the port is still not hung up on its last close:
-// the door leaves, the caller stays with the BBS.
+// settings found back exactly, every flag, control character and rate (hang-up on
+// close included: whether the modem hangs up when the BBS lets go of the port is the
+// BBS's setting, not the door's).
 
 #include <termios.h>
 

@@ -175,7 +175,7 @@ TEST(LinkFossilRates, DosRateTable) {
 
 // A pty stands in for the serial port (it has no modem lines, but keeps the line
 // settings): the drop file's rate, 8N1 raw, modem lines left to the door; at the
-// end the settings found come back, without hang-up on close.
+// end the settings found come back, hang-up on close included.
 TEST(LinkFossilRates, TheSerialLineIsSetUpAndRestored) {
   DescriptorPair pty = MakePty();
   termios before{};
@@ -201,7 +201,7 @@ TEST(LinkFossilRates, TheSerialLineIsSetUpAndRestored) {
     tcgetattr(pty.door, &after);
     EXPECT_EQ(cfgetospeed(&after), B9600) << rate;
     EXPECT_EQ(after.c_lflag, before.c_lflag) << rate;
-    EXPECT_EQ(after.c_cflag, before.c_cflag & ~static_cast<tcflag_t>(HUPCL)) << rate;
+    EXPECT_EQ(after.c_cflag, before.c_cflag) << rate;
     tcsetattr(pty.door, TCSANOW, &before);
   }
   serial::SerialLineMode keep;
