@@ -115,6 +115,7 @@ class BufferedLink : public SerialLink {
   // Character set (buffered_link_charset.cc).
   void StartCharset();
   void ProbeCharset();
+  void ReadFor(int64_t ms, const std::function<bool()>& settled);
   void UseCharset(CallerCharset charset);
   std::string_view Translated(std::string_view data);
   std::string_view Decoded(std::string_view data);

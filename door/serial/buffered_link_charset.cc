@@ -31,16 +31,12 @@ void BufferedLink::UseCharset(CallerCharset charset) {
   decoder_.emplace(charset);
 }
 
-// Sends the probe and waits, in poll, for the terminal's answer or the end of its
-// time. Keys the caller types meanwhile are kept and count once the set is known. A
-// hang-up or a termination signal ends the wait; the key waits then deal with them.
-void BufferedLink::ProbeCharset() {
-  probe_.emplace();
-  probing_ = true;
-  QueueWire(CharsetProbe::Request());
-  SendQueued();
-  int64_t deadline = MonotonicMs() + CharsetProbe::kAnswerMs;
-  while (!gone_ && !probe_->Answered() && !HangupSignalled() && TerminationSignal() == 0) {
+// Reads from the caller (answering telnet at once) until `settled` says so, `ms` pass,
+// the line goes, or a hang-up or termination signal comes: the key waits then deal
+// with those.
+void BufferedLink::ReadFor(int64_t ms, const std::function<bool()>& settled) {
+  int64_t deadline = MonotonicMs() + ms;
+  while (!gone_ && !settled() && !HangupSignalled() && TerminationSignal() == 0) {
     int64_t left = deadline - MonotonicMs();
     if (left <= 0) break;
     pollfd fds[2] = {{channel_->ReadFd(), POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
@@ -52,6 +48,17 @@ void BufferedLink::ProbeCharset() {
       SendQueued();  // answers to telnet negotiation
     }
   }
+}
+
+// Sends the probe and waits, in poll, for the terminal's answer or the end of its
+// time. Keys the caller types meanwhile are kept and count once the set is known. A
+// hang-up or a termination signal ends the wait; the key waits then deal with them.
+void BufferedLink::ProbeCharset() {
+  probe_.emplace();
+  probing_ = true;
+  QueueWire(CharsetProbe::Request());
+  SendQueued();
+  ReadFor(CharsetProbe::kAnswerMs, [this] { return probe_->Answered(); });
   probing_ = false;
   probe_->GiveUp();
   if (gone_) return;
@@ -100,19 +107,7 @@ std::string_view BufferedLink::KeysOf(std::string_view data) {
 void BufferedLink::AwaitRestOfKey() {
   awaitingRest_ = true;
   SendQueued();  // what is owed to the caller does not wait for this
-  int64_t deadline = MonotonicMs() + settings_.keyHoldMs;
-  while (!gone_ && decoder_->HoldsKeys() && !HangupSignalled() && TerminationSignal() == 0) {
-    int64_t left = deadline - MonotonicMs();
-    if (left <= 0) break;
-    pollfd fds[2] = {{channel_->ReadFd(), POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-    int n = poll(fds, 2, static_cast<int>(left));
-    if (n < 0 && errno != EINTR) break;
-    if (n > 0 && fds[1].revents != 0) DrainSignalWakeFd();  // the flags say what came
-    if (n > 0 && fds[0].revents != 0) {
-      Pull();
-      SendQueued();  // answers to telnet negotiation
-    }
-  }
+  ReadFor(settings_.keyHoldMs, [this] { return !decoder_->HoldsKeys(); });
   awaitingRest_ = false;
   if (gone_ || !decoder_->HoldsKeys()) return;
   translated_.clear();
