@@ -21,6 +21,15 @@
 namespace e2e {
 namespace {
 
+// The bounds are the door's own promises, as a release build keeps them. A build with a
+// sanitizer runs the door several times slower (ThreadSanitizer most), so there they
+// are widened: they still catch a door held for many seconds.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int64_t kSlowdown = 4;
+#else
+constexpr int64_t kSlowdown = 1;
+#endif
+
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -127,7 +136,7 @@ TEST_P(BroghSilentCaller, QuitIsGoneWithinASecondAndAHalf) {
   int64_t at = NowMs();
   Type("q");
   int code = 0;
-  EXPECT_LE(ExitAfter(at, code), 1500);
+  EXPECT_LE(ExitAfter(at, code), 1500 * kSlowdown);
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(sysop->TerminalModesRestored()) << sysop->ModesReport();
 }
@@ -138,7 +147,7 @@ TEST_P(BroghSilentCaller, SysopsHangUpIsGoneWithinASecondAndAHalf) {
   int64_t at = NowMs();
   sysop->SendKeys(AltKey('h'));
   int code = 0;
-  EXPECT_LE(ExitAfter(at, code), 1500);
+  EXPECT_LE(ExitAfter(at, code), 1500 * kSlowdown);
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(sysop->Seen("User Hung up!  Returning to BBS!"));
 }
@@ -147,7 +156,7 @@ TEST_P(BroghSilentCaller, SysopsHangUpIsGoneWithinASecondAndAHalf) {
 TEST_P(BroghSilentCaller, TimeOutIsGoneWithinASecondAndAHalf) {
   Start("0");
   int code = 0;
-  EXPECT_LE(ExitAfter(startedAt, code), 1500);
+  EXPECT_LE(ExitAfter(startedAt, code), 1500 * kSlowdown);
   EXPECT_EQ(code, 0);
 }
 
@@ -160,7 +169,7 @@ TEST_P(BroghSilentCaller, TermDuringTheExitFlushEndsItWithinHalfASecond) {
   int64_t at = NowMs();
   sysop->Signal(SIGTERM);
   int code = 0;
-  EXPECT_LE(ExitAfter(at, code), 500);
+  EXPECT_LE(ExitAfter(at, code), 500 * kSlowdown);
   EXPECT_TRUE(code == 0 || code == 128 + SIGTERM) << code;
 }
 
@@ -204,7 +213,7 @@ TEST_P(BroghTermSignal, DuringAConnectThatIsNeverAnsweredEndsWithinHalfASecond) 
   int64_t at = NowMs();
   brogh->Signal(SIGTERM);
   int code = brogh->WaitForExit();
-  EXPECT_LE(NowMs() - at, 500);
+  EXPECT_LE(NowMs() - at, 500 * kSlowdown);
   EXPECT_EQ(code, 128 + SIGTERM);
   close(queued);
   close(listener);
@@ -216,7 +225,7 @@ TEST_P(BroghTermSignal, AtStartUpEndsWithinHalfASecond) {
   auto brogh = StartBrogh(GetParam(), {}, {{"BROGH_COM1", caller.SlavePath()}, {"BROGH_CHARSET", "auto"}});
   brogh->Signal(SIGTERM);
   int code = brogh->WaitForExit();
-  EXPECT_LE(NowMs() - at, 500);
+  EXPECT_LE(NowMs() - at, 500 * kSlowdown);
   EXPECT_TRUE(code == 128 + SIGTERM || code == -SIGTERM) << code;
 }
 
