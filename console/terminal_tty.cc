@@ -38,7 +38,7 @@ constexpr std::string_view kStart = "\x1b[?7l";
 }  // namespace
 
 bool TtyTerminal::Start() {
-  if (!raw_.Enter(fds_.in)) return false;
+  if (fds_.isTty && !raw_.Enter(fds_.in)) return false;
   WatchResizes();
   started_ = true;
   TakeSize();
@@ -65,7 +65,7 @@ TtyTerminal::~TtyTerminal() {
 
 void TtyTerminal::TakeSize() {
   winsize size{};
-  if (ioctl(fds_.out, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+  if (!fds_.isTty || ioctl(fds_.out, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
     size.ws_col = kScreenCols;
     size.ws_row = kScreenRows;
   }

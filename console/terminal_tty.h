@@ -24,6 +24,9 @@ struct TerminalFds {
   int out = -1;
   bool owned = false;        // opened for the console: closed at the end
   bool nonBlocking = false;  // reads and writes never block
+  // A terminal device (raw mode, its size asked); false for a sysop attached through
+  // the console socket, whose program keeps its own terminal raw: 80 x 25 is drawn.
+  bool isTty = true;
 };
 
 class TtyTerminal final : public ConsoleTerminal {
