@@ -271,6 +271,20 @@ TEST_P(BroghConsoleAttach, ListShowsTheRunningNodes) {
   EXPECT_EQ(caller->WaitForExit(), 0);
 }
 
+// A door that shows its screen on a terminal of its own (local mode here) keeps it:
+// an attach is refused with a message, and the door goes on.
+TEST_P(BroghConsoleAttach, DoorWithItsOwnTerminalRefusesAttaches) {
+  auto sysop = StartBrogh(GetParam(), {"/L", "/N" + std::to_string(kNode)},
+                          {{"BROGH_SYSLOG_SOCKET", log->Path()}});
+  ASSERT_TRUE(ReachMenuLocally(*sysop));
+  auto console = Attach();
+  EXPECT_TRUE(Shows(*console, "refuses: this node's console is on the sysop's terminal"));
+  EXPECT_EQ(console->WaitForExit(), 1);
+  EXPECT_TRUE(console->TerminalModesRestored()) << console->ModesReport();
+  EXPECT_TRUE(QuitFromMenu(*sysop));
+  EXPECT_FALSE(std::filesystem::exists(SocketPath()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Flavours, BroghConsoleAttach, ::testing::Values(kDos, kOs2), FlavourName);
 
 }  // namespace
