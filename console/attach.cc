@@ -113,6 +113,8 @@ void OnConnection() {
   }
   SendLine(fd, NodeStateLine(true, o.node, o.describe(), ""));
   ConsoleAttach(fd);
+  LogVisit("the sysop's console attached on node " + std::to_string(o.node) + " (user id " +
+           std::to_string(peer.uid) + ", process " + std::to_string(peer.pid) + ")");
 }
 
 std::string Clean(std::string text) {

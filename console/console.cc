@@ -30,6 +30,7 @@ ConsoleData& C() {
 
 void Detach() {
   auto& c = C();
+  LogVisit("the sysop's console detached");
   c.terminal.reset();
   c.attached = false;
   idle::Watch(idle::Source::Keyboard, -1);

@@ -121,6 +121,7 @@ TEST_P(BroghConsoleAttach, SysopAttachesWatchesChatsDetachesAndHangsUp) {
   EXPECT_EQ(console->WaitForExit(), 0);
   EXPECT_TRUE(console->TerminalModesRestored()) << console->ModesReport();
   EXPECT_TRUE(console->CursorShownAtEnd());
+  EXPECT_TRUE(log->WaitFor("the sysop's console attached on node 3 (user id", 10000)) << log->Lines();
   caller->SendKeys("at");
   ASSERT_TRUE(Shows(*caller, "Want to try again? (Y/N):"));
 
@@ -142,6 +143,7 @@ TEST_P(BroghConsoleAttach, SysopAttachesWatchesChatsDetachesAndHangsUp) {
   EXPECT_EQ(again->WaitForExit(), 0);
   EXPECT_TRUE(again->TerminalModesRestored()) << again->ModesReport();
   EXPECT_FALSE(std::filesystem::exists(SocketPath()));
+  EXPECT_TRUE(log->WaitFor("the sysop's console detached", 10000)) << log->Lines();
   EXPECT_TRUE(log->WaitFor("visit ends: node 3", 10000)) << log->Lines();
 }
 
