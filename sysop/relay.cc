@@ -1,14 +1,19 @@
 #include "sysop/relay.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 
+#include "console/size_report.h"
+
 namespace {
 volatile sig_atomic_t endSignal = 0;
+volatile sig_atomic_t resized = 1;  // the size goes to the door at the start, too
 void OnEndSignal(int signo) { endSignal = signo; }
+void OnResize(int) { resized = 1; }
 
 // The signals that end the program: blocked except inside the wait, so none is
 // missed between a look at the flag and the wait.
@@ -22,6 +27,9 @@ sigset_t BlockEndSignals() {
     sigaction(s, &sa, nullptr);
     sigaddset(&set, s);
   }
+  sa.sa_handler = OnResize;
+  sigaction(SIGWINCH, &sa, nullptr);
+  sigaddset(&set, SIGWINCH);
   signal(SIGPIPE, SIG_IGN);
   sigprocmask(SIG_BLOCK, &set, &old);
   return old;
@@ -49,6 +57,14 @@ RelayEnd Relay(int in, int out, int door) {
   char buf[8192];
   for (;;) {
     if (endSignal != 0) return RelayEnd::Signalled;
+    if (resized) {
+      resized = 0;
+      // The door draws only what fits on the sysop's terminal.
+      winsize size{};
+      if (ioctl(out, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+          !WriteAll(door, SizeReport({size.ws_row, size.ws_col})))
+        return RelayEnd::DoorEnded;
+    }
     pollfd fds[2] = {{door, POLLIN, 0}, {in, POLLIN, 0}};
     int n = ppoll(fds, 2, nullptr, &waitMask);
     if (n < 0) {

@@ -1,8 +1,9 @@
 #pragma once
 // The attached terminal: brogh-console copies the door's screen from the socket to its
 // terminal and the terminal's keys to the socket, untouched (the door's own key
-// decoder reads them), until the sysop detaches with Ctrl+], the door ends, the
-// terminal goes or a signal asks the program to end.
+// decoder reads them), and tells the door the terminal's size whenever it changes,
+// until the sysop detaches with Ctrl+], the door ends, the terminal goes or a signal
+// asks the program to end.
 
 #include <cstddef>
 #include <string_view>

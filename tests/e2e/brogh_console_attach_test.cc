@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -145,6 +146,38 @@ TEST_P(BroghConsoleAttach, SysopAttachesWatchesChatsDetachesAndHangsUp) {
   EXPECT_FALSE(std::filesystem::exists(SocketPath()));
   EXPECT_TRUE(log->WaitFor("the sysop's console detached", 10000)) << log->Lines();
   EXPECT_TRUE(log->WaitFor("visit ends: node 3", 10000)) << log->Lines();
+}
+
+// The sysop's terminal is resized: the door draws only what fits on it now.
+class ResizableSession : public TerminalSession {
+ public:
+  using TerminalSession::TerminalSession;
+  void Resize(int rows, int cols) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    ioctl(fd_, TIOCSWINSZ, &size);
+  }
+};
+
+TEST_P(BroghConsoleAttach, DoorDrawsWhatFitsOnTheSysopsTerminal) {
+  auto caller = StartDoor();
+  ASSERT_TRUE(ReachMenuFromAnsiQuestion(*caller, *caller));
+  LaunchOptions options;
+  options.program = BuildPath("brogh-console");
+  options.args = {dir.Path(), std::to_string(kNode)};
+  auto console = std::make_unique<ResizableSession>(options);
+  ASSERT_TRUE(ShowsTheNode(*console, "Make a selection"));
+  console->Resize(20, 80);
+  // Drawn again from a cleared screen: the status line's row is beyond the terminal.
+  EXPECT_TRUE(console->WaitUntil([&] {
+    return console->ScreenRow(25).find_first_not_of(' ') == std::string::npos && console->Contains("Make a selection");
+  })) << console->Dump();
+  console->Resize(25, 80);
+  EXPECT_TRUE(ShowsAt(*console, 1, 25, 8, " Node #3")) << console->Dump();
+  caller->SendKeys("q");
+  EXPECT_EQ(caller->WaitForExit(), 0);
+  EXPECT_EQ(console->WaitForExit(), 0);
 }
 
 // Killing the console program leaves the visit as it was, and the next attach works.

@@ -17,6 +17,7 @@
 
 #include "console/attach.h"
 #include "console/console.h"
+#include "console/size_report.h"
 #include "console/socket_path.h"
 #include "platform/clock.h"
 #include "platform/idle.h"
@@ -241,6 +242,29 @@ TEST_F(ConsoleAttachTest, LiveSocketOfAnotherDoorIsLeftAlone) {
   close(other);
   EXPECT_TRUE(ConsoleOfferSocket(7, [] { return NodeState{}; }));
   EXPECT_EQ(ConsoleSocketInUse(), path_);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SizeReport, TakenOutOfTheKeysLastOneCounts) {
+  struct Case {
+    std::string bytes;
+    std::string keysLeft;
+    std::optional<TerminalSize> size;
+  };
+  for (const Case& c :
+       {Case{SizeReport({25, 80}), "", TerminalSize{25, 80}},
+        Case{"ab" + SizeReport({50, 132}) + "c" + SizeReport({24, 70}), "abc", TerminalSize{24, 70}},
+        Case{"\x1b[A", "\x1b[A", std::nullopt},
+        Case{"\x1b[8;25", "\x1b[8;25", std::nullopt},  // cut by a read: the decoder drops it
+        Case{"\x1b[8;99999;80t", "\x1b[8;99999;80t", std::nullopt},
+        Case{"\x1b[8;0;80tx", "x", std::nullopt}}) {
+    std::string bytes = c.bytes;
+    EXPECT_EQ(TakeSizeReports(bytes), c.size);
+    EXPECT_EQ(bytes, c.keysLeft);
+  }
 }
 
 }  // namespace
