@@ -12,6 +12,22 @@ std::string ConsoleRuntimeDir(const char* xdgRuntimeDir, uid_t uid) {
   return "/tmp/brogh-" + std::to_string(uid);
 }
 
+std::vector<std::string> ConsoleRuntimeDirCandidates(const char* xdgRuntimeDir, uid_t uid, uid_t doorDirOwner) {
+  std::vector<std::string> dirs;
+  auto add = [&dirs](const std::string& dir) {
+    for (const std::string& known : dirs)
+      if (known == dir) return;
+    dirs.push_back(dir);
+  };
+  add(ConsoleRuntimeDir(xdgRuntimeDir, uid));
+  add(ConsoleRuntimeDir(nullptr, uid));
+  if (uid == 0 && doorDirOwner != 0) {
+    add(ConsoleRuntimeDir(nullptr, doorDirOwner));
+    add("/run/user/" + std::to_string(doorDirOwner) + "/brogh");
+  }
+  return dirs;
+}
+
 std::string ConsoleSocketName(dev_t device, ino_t inode, int node) {
   return "brogh-" + std::to_string(static_cast<unsigned long long>(device)) + "-" +
          std::to_string(static_cast<unsigned long long>(inode)) + "-node" + std::to_string(node) + ".sock";

@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The runtime directory for a user, from the value of XDG_RUNTIME_DIR (null or empty
 // when unset).
@@ -23,6 +24,11 @@ std::string ConsoleSocketName(dev_t device, ino_t inode, int node);
 // The whole path for a door directory and a node, the runtime directory taken from
 // the environment; empty when the door directory cannot be looked at.
 std::string ConsoleSocketPath(const std::string& doorDir, int node);
+// The runtime directories brogh-console looks in, in order: the user's own (as
+// ConsoleRuntimeDir), /tmp/brogh-<uid> when that is another, and for root also the
+// places of the door directory's owner (a BBS's user, whose doors root may watch).
+std::vector<std::string> ConsoleRuntimeDirCandidates(const char* xdgRuntimeDir, uid_t uid, uid_t doorDirOwner);
+
 // The file name's node, when `name` is a socket of the door directory (for a listing).
 std::optional<int> ConsoleSocketNode(const std::string& name, dev_t device, ino_t inode);
 

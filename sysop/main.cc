@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,22 +27,43 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+struct DoorDir {
+  dev_t device = 0;
+  ino_t inode = 0;
+  uid_t owner = 0;
+};
+
+std::optional<DoorDir> LookAt(const std::string& doorDir) {
+  struct stat st {};
+  if (stat(doorDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return DoorDir{st.st_dev, st.st_ino, st.st_uid};
+}
+
+// The runtime directories to look in that are safe: the user's own, and for root the
+// door directory owner's.
+std::vector<std::string> RuntimeDirs(const DoorDir& door) {
+  std::vector<std::string> safe;
+  for (const std::string& dir : ConsoleRuntimeDirCandidates(std::getenv("XDG_RUNTIME_DIR"), geteuid(), door.owner))
+    if (CheckRuntimeDir(dir, geteuid()).empty() || (geteuid() == 0 && CheckRuntimeDir(dir, door.owner).empty()))
+      safe.push_back(dir);
+  return safe;
+}
+
 int List(const std::string& doorDir) {
-  struct stat door {};
-  if (stat(doorDir.c_str(), &door) != 0 || !S_ISDIR(door.st_mode)) return Fail(doorDir + " is not a directory");
-  std::string runtime = ConsoleRuntimeDir(std::getenv("XDG_RUNTIME_DIR"), geteuid());
-  std::vector<int> nodes;
-  if (CheckRuntimeDir(runtime, geteuid()).empty()) {
+  auto door = LookAt(doorDir);
+  if (!door) return Fail(doorDir + " is not a directory");
+  std::map<int, std::string> nodes;  // node -> socket, the first place found wins
+  for (const std::string& runtime : RuntimeDirs(*door)) {
     if (DIR* d = opendir(runtime.c_str())) {
       while (dirent* entry = readdir(d))
-        if (auto node = ConsoleSocketNode(entry->d_name, door.st_dev, door.st_ino)) nodes.push_back(*node);
+        if (auto node = ConsoleSocketNode(entry->d_name, door->device, door->inode))
+          nodes.emplace(*node, runtime + "/" + entry->d_name);
       closedir(d);
     }
   }
-  std::sort(nodes.begin(), nodes.end());
   int shown = 0;
-  for (int node : nodes) {
-    NodeConnection c = ConnectToNode(ConsoleSocketPath(doorDir, node), kAnswerTimeoutMs);
+  for (const auto& [node, path] : nodes) {
+    NodeConnection c = ConnectToNode(path, kAnswerTimeoutMs);
     if (c.fd < 0) continue;  // left by a door that was killed
     close(c.fd);
     if (shown++ == 0) std::printf("%-5s %-30s %-8s %s\n", "Node", "Caller", "Minutes", "Doing");
@@ -52,10 +75,21 @@ int List(const std::string& doorDir) {
 }
 
 int Attach(const std::string& doorDir, int node) {
-  std::string path = ConsoleSocketPath(doorDir, node);
-  if (path.empty()) return Fail(doorDir + " is not a directory");
-  NodeConnection c = ConnectToNode(path, kAnswerTimeoutMs);
-  if (c.fd < 0) return Fail("node " + std::to_string(node) + ": " + c.error);
+  auto door = LookAt(doorDir);
+  if (!door) return Fail(doorDir + " is not a directory");
+  NodeConnection c;
+  std::string firstError;
+  for (const std::string& runtime : RuntimeDirs(*door)) {
+    c = ConnectToNode(runtime + "/" + ConsoleSocketName(door->device, door->inode, node), kAnswerTimeoutMs);
+    if (c.fd >= 0) break;
+    if (firstError.empty()) firstError = c.error;
+  }
+  if (c.fd < 0) {
+    std::string where = ConsoleRuntimeDir(std::getenv("XDG_RUNTIME_DIR"), geteuid()) + "/" +
+                        ConsoleSocketName(door->device, door->inode, node);
+    return Fail("node " + std::to_string(node) + ": " +
+                (firstError.empty() ? "no door is running there (no console at " + where + ")" : firstError));
+  }
   if (!c.reply.ok) return Fail("node " + std::to_string(node) + " refuses: " + c.reply.refusal);
   RawMode raw;
   raw.Enter(STDIN_FILENO);  // keys go to the door as typed: its decoder reads them

@@ -268,3 +268,17 @@ TEST(SizeReport, TakenOutOfTheKeysLastOneCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConsoleSocketPath, ConsoleLooksWhereTheDoorsUserHasItsSockets) {
+  using Dirs = std::vector<std::string>;
+  EXPECT_EQ(ConsoleRuntimeDirCandidates("/run/user/1000", 1000, 1000),
+            (Dirs{"/run/user/1000/brogh", "/tmp/brogh-1000"}));
+  EXPECT_EQ(ConsoleRuntimeDirCandidates(nullptr, 1000, 0), (Dirs{"/tmp/brogh-1000"}));
+  // Root watching a door a BBS's user runs: that user's places too.
+  EXPECT_EQ(ConsoleRuntimeDirCandidates(nullptr, 0, 120), (Dirs{"/tmp/brogh-0", "/tmp/brogh-120", "/run/user/120/brogh"}));
+  EXPECT_EQ(ConsoleRuntimeDirCandidates("/run/user/0", 0, 0), (Dirs{"/run/user/0/brogh", "/tmp/brogh-0"}));
+}
+
+}  // namespace
