@@ -218,6 +218,7 @@ void ConsoleInjectKeys(std::string_view keys) {
 
 void ConsoleResetForTest() {
   auto& c = C();
+  ConsoleWithdrawSocket();
   c.terminal.reset();
   c.attached = false;
   c.keys.clear();
