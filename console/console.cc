@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 
+#include "console/attach.h"
 #include "console/terminal.h"
 #include "platform/clock.h"
 #include "platform/idle.h"
@@ -17,6 +18,9 @@ struct ConsoleData {
   std::unique_ptr<ConsoleTerminal> terminal;
   bool testKeyboard = false;  // keys injected by a test stand for a keyboard
   bool keyboardRequired = false;
+  // The terminal came through the console socket after the start: when it goes the
+  // console is headless again, and the run goes on.
+  bool attached = false;
 };
 
 ConsoleData& C() {
@@ -24,10 +28,21 @@ ConsoleData& C() {
   return data;
 }
 
+void Detach() {
+  auto& c = C();
+  LogVisit("the sysop's console detached");
+  c.terminal.reset();
+  c.attached = false;
+  idle::Watch(idle::Source::Keyboard, -1);
+}
+
 void PullKeys() {
   auto& c = C();
   if (!c.terminal) return;
   c.terminal->ReadKeys(c.keys);
+  // An attached sysop who left (detached, closed the terminal, was killed): the
+  // console goes back to headless and the caller's visit goes on.
+  if (c.attached && c.terminal->KeyFd() < 0) return Detach();
   // A terminal that has gone away stops being watched, so no wait spins on it.
   idle::Watch(idle::Source::Keyboard, c.terminal->KeyFd());
 }
@@ -64,12 +79,25 @@ void ConsoleStart(const ConsoleOptions& options) {
 
 void ConsoleStop() {
   auto& c = C();
+  ConsoleWithdrawSocket();
   ConsoleRefresh();
   c.terminal.reset();
+  c.attached = false;
   idle::Watch(idle::Source::Keyboard, -1);
 }
 
 bool ConsoleHasTerminal() { return C().terminal != nullptr; }
+
+bool ConsoleAttach(int fd) {
+  auto& c = C();
+  if (c.terminal) return false;
+  c.terminal = ConsoleTerminal::OverSocket(fd);
+  c.attached = true;
+  idle::Watch(idle::Source::Keyboard, fd);
+  return true;
+}
+
+bool ConsoleAttached() { return C().attached; }
 
 void ConsoleRefresh() {
   // Waits run the refresh as a flush hook, and a status thread may wait too: one
@@ -190,7 +218,9 @@ void ConsoleInjectKeys(std::string_view keys) {
 
 void ConsoleResetForTest() {
   auto& c = C();
+  ConsoleWithdrawSocket();
   c.terminal.reset();
+  c.attached = false;
   c.keys.clear();
   c.testKeyboard = false;
   c.keyboardRequired = false;

@@ -32,6 +32,15 @@ void ConsoleStart(const ConsoleOptions& options);
 void ConsoleStop();
 bool ConsoleHasTerminal();
 
+// A sysop's terminal arriving late, through the console socket (see attach.h): the
+// console mirrors onto the connection from now on (the whole screen at the next
+// refresh) and reads the sysop's keys from it. Takes the descriptor; false (and the
+// descriptor left to the caller) when the console has a terminal already. When the
+// connection ends the console is headless again.
+bool ConsoleAttach(int fd);
+// The terminal is one that attached (and has not left yet).
+bool ConsoleAttached();
+
 void ConsoleSetWindow(int x1, int y1, int x2, int y2);
 void ConsoleClear();
 void ConsoleClearEol();

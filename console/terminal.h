@@ -14,6 +14,9 @@ class ConsoleTerminal {
  public:
   // The terminal the options name, or null for a headless console.
   static std::unique_ptr<ConsoleTerminal> Open(const ConsoleOptions& options);
+  // A sysop's terminal reached through a connected socket (brogh-console), which the
+  // terminal owns from now on.
+  static std::unique_ptr<ConsoleTerminal> OverSocket(int fd);
   virtual ~ConsoleTerminal() = default;
 
   // Descriptor that becomes readable when keys arrive.

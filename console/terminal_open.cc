@@ -70,3 +70,9 @@ std::unique_ptr<ConsoleTerminal> ConsoleTerminal::Open(const ConsoleOptions& opt
   if (!terminal->Start()) return nullptr;
   return terminal;
 }
+
+std::unique_ptr<ConsoleTerminal> ConsoleTerminal::OverSocket(int fd) {
+  auto terminal = std::make_unique<TtyTerminal>(TerminalFds{fd, fd, true, true, false});
+  terminal->Start();
+  return terminal;
+}

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "console/size_report.h"
 #include "platform/clock.h"
 #include "platform/idle.h"
 
@@ -38,7 +39,7 @@ constexpr std::string_view kStart = "\x1b[?7l";
 }  // namespace
 
 bool TtyTerminal::Start() {
-  if (!raw_.Enter(fds_.in)) return false;
+  if (fds_.isTty && !raw_.Enter(fds_.in)) return false;
   WatchResizes();
   started_ = true;
   TakeSize();
@@ -65,12 +66,16 @@ TtyTerminal::~TtyTerminal() {
 
 void TtyTerminal::TakeSize() {
   winsize size{};
-  if (ioctl(fds_.out, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+  if (!fds_.isTty || ioctl(fds_.out, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
     size.ws_col = kScreenCols;
     size.ws_row = kScreenRows;
   }
-  rows_ = std::min<int>(size.ws_row, kScreenRows);
-  renderer_.SetViewport(size.ws_col, size.ws_row);
+  UseSize(size.ws_col, size.ws_row);
+}
+
+void TtyTerminal::UseSize(int cols, int rows) {
+  rows_ = std::min<int>(rows, kScreenRows);
+  renderer_.SetViewport(cols, rows);
 }
 
 bool TtyTerminal::Writable(int timeoutMs) const {
@@ -91,7 +96,11 @@ void TtyTerminal::ReadKeys(std::deque<uint8_t>& keys) {
     char buf[4096];
     ssize_t n = read(fds_.in, buf, sizeof buf);
     if (n > 0) {
-      decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), now, decoded);
+      std::string bytes(buf, static_cast<size_t>(n));
+      if (!fds_.isTty) {
+        if (auto size = TakeSizeReports(bytes)) UseSize(size->cols, size->rows);
+      }
+      decoder_.Feed(bytes, now, decoded);
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
       gone_ = true;  // hung up (end of file) or failing (EIO): the sysop's terminal is gone
     }

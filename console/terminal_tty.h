@@ -24,6 +24,10 @@ struct TerminalFds {
   int out = -1;
   bool owned = false;        // opened for the console: closed at the end
   bool nonBlocking = false;  // reads and writes never block
+  // A terminal device (raw mode, its size asked); false for a sysop attached through
+  // the console socket, whose program keeps its own terminal raw and reports its size
+  // among the keys (size_report.h): 80 x 25 until it does.
+  bool isTty = true;
 };
 
 class TtyTerminal final : public ConsoleTerminal {
@@ -48,6 +52,7 @@ class TtyTerminal final : public ConsoleTerminal {
   bool Writable(int timeoutMs) const;
   bool ReadReady() const;
   void TakeSize();
+  void UseSize(int cols, int rows);
   void Append(const std::vector<PcKey>& decoded, std::deque<uint8_t>& keys) const;
 
   TerminalFds fds_;

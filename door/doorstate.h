@@ -60,6 +60,8 @@ struct DoorState {
   bool InChat = false, EndChat = false;
   void (*ChatHook)() = nullptr;
   bool HungUp = false;
+  // What the caller is doing, for the sysop's list of the running nodes.
+  const char* Activity = "starting";
   int16_t ReadLoopCount = 0;
   int64_t NextClockLookMs = 0;  // monotonic moment the status line and time limit are due
 

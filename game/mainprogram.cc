@@ -118,16 +118,17 @@ void MainMenu() {
   DrawFrame();
   DrawLogoHeader();
   DrawMenu(addEnabled);
+  Door.Activity = "at the main menu";
   uint8_t key;
   do {
     key = SpinUpperKey();
   } while (!IsMenuKey(key, addEnabled));
   switch (key) {
-    case 'P': PlayRounds(); break;
-    case 'A': AddWord(); break;
-    case 'I': ShowInformation(); break;
-    case 'H': ShowHighScores(); break;
-    case 'Q': QuitToBbs(); break;
+    case 'P': Door.Activity = "playing hangman"; PlayRounds(); break;
+    case 'A': Door.Activity = "adding a word"; AddWord(); break;
+    case 'I': Door.Activity = "reading the information"; ShowInformation(); break;
+    case 'H': Door.Activity = "reading the high scores"; ShowHighScores(); break;
+    case 'Q': Door.Activity = "leaving"; QuitToBbs(); break;
   }
 }
 

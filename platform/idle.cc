@@ -14,6 +14,8 @@ namespace idle {
 namespace {
 int linkFd = -1;
 int keyboardFd = -1;
+int attachFd = -1;
+void (*attachReady)() = nullptr;
 int64_t (*keyboardDeadline)() = nullptr;
 void (*beforeBlock)() = nullptr;
 void (*afterBlock)() = nullptr;
@@ -75,6 +77,7 @@ enum class Wake {
   Event,     // input, a hang-up of the link, a signal
   Output,    // the link's pending output can move, or its stall moment came
   Look,      // time to look at a carrier no descriptor reports
+  Attach,    // a sysop connected to the console socket (and was served)
 };
 
 bool LookDue() { return carrierLost && MonotonicMs() >= nextCarrierLookMs; }
@@ -84,7 +87,7 @@ bool LookDue() { return carrierLost && MonotonicMs() >= nextCarrierLookMs; }
 // (the flush hooks run again when it can move).
 Wake PollOnce(int64_t deadlineMs, bool withInput, bool withOutput, bool* hangUpSeen = nullptr) {
   const bool watchHangUp = hangUpSeen != nullptr;
-  pollfd fds[4];
+  pollfd fds[5];
   int count = 0;
   fds[count++] = pollfd{SignalWakeFd(), POLLIN, 0};
   if ((withInput || watchHangUp) && linkFd >= 0)
@@ -93,6 +96,8 @@ Wake PollOnce(int64_t deadlineMs, bool withInput, bool withOutput, bool* hangUpS
   const int inputCount = count;
   withOutput = withOutput && outputFd >= 0;
   if (withOutput) fds[count++] = pollfd{outputFd, POLLOUT, 0};
+  const int attachAt = withInput && attachFd >= 0 ? count++ : -1;
+  if (attachAt >= 0) fds[attachAt] = pollfd{attachFd, POLLIN, 0};
   if (withInput && keyboardDeadline) deadlineMs = std::min(deadlineMs, keyboardDeadline());
   int64_t wakeAt = deadlineMs;
   if (withOutput) wakeAt = std::min(wakeAt, outputUntilMs);
@@ -110,12 +115,15 @@ Wake PollOnce(int64_t deadlineMs, bool withInput, bool withOutput, bool* hangUpS
     return withOutput ? Wake::Output : Wake::Deadline;
   }
   if (fds[0].revents != 0) DrainSignalWakeFd();
+  const bool attached = attachAt >= 0 && fds[attachAt].revents != 0 && attachReady;
+  if (attached) attachReady();
   if (watchHangUp && !withInput && inputCount > 1 && fds[1].revents != 0) {
     *hangUpSeen = true;
     CheckHangUp();
   }
   for (int i = 0; i < inputCount; ++i)
     if (fds[i].revents != 0) return Wake::Event;
+  if (attached) return Wake::Attach;
   return Wake::Output;
 }
 
@@ -133,6 +141,11 @@ void Watch(Source source, int fd) {
   } else {
     keyboardFd = fd;
   }
+}
+
+void WatchAttach(int fd, void (*onReady)()) {
+  attachFd = fd;
+  attachReady = fd >= 0 ? onReady : nullptr;
 }
 
 void SetKeyboardDeadline(int64_t (*deadline)()) { keyboardDeadline = deadline; }
@@ -164,6 +177,7 @@ bool WaitUntil(int64_t deadlineMs) {
     CheckTermination();
     if (wake == Wake::Event) return true;
     if (wake == Wake::Deadline) return false;
+    if (wake == Wake::Attach) continue;  // the flush hooks draw the whole screen for the sysop
     if (wake == Wake::Look && CarrierLostNow()) return true;
     // Output moved on, or the carrier is still there: wait on.
   }
@@ -232,6 +246,7 @@ void GiveTimeSlice() { CheckTermination(); }
 
 void Reset() {
   linkFd = keyboardFd = -1;
+  WatchAttach(-1, nullptr);
   keyboardDeadline = nullptr;
   beforeBlock = afterBlock = nullptr;
   hangUpCheck = nullptr;

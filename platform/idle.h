@@ -21,6 +21,12 @@ enum class Source { Link, Keyboard };
 // The descriptor to watch for a source, or -1 for none.
 void Watch(Source source, int fd);
 
+// A listening socket a sysop may connect to at any moment (the console socket): it
+// is watched by every wait for input, and when a connection waits, onReady runs
+// (after the block hooks, so with the door lock held) and the wait goes on, the flush
+// hooks first. A socket nobody connects to never wakes a wait. fd -1: none.
+void WatchAttach(int fd, void (*onReady)());
+
 // The keyboard's own next moment (a lone Esc is known only after a pause), on the
 // monotonic clock, or kNever; asked before every block.
 void SetKeyboardDeadline(int64_t (*deadline)());

@@ -20,13 +20,14 @@ fail() {
 check_install() {
   local prefix=$1 flavour=$2
   cmake --install "$build" --prefix "$prefix" >/dev/null
-  for f in bin/brogh bin/vorblan; do
+  for f in bin/brogh bin/vorblan bin/brogh-console; do
     [[ -x $prefix/$f ]] || fail "$f is not installed as a program"
   done
   cmp -s "$prefix/bin/brogh" "$build/$flavour/brogh" || fail "bin/brogh is not the $flavour flavour's"
   cmp -s "$prefix/bin/vorblan" "$build/$flavour/vorblan" || fail "bin/vorblan is not the $flavour flavour's"
   for f in share/brogh/brogh.cfg share/brogh/demo/brogh.cfg share/brogh/demo/words.txt \
-           share/brogh/demo/words.dat share/man/man1/brogh.1.gz share/man/man1/vorblan.1.gz; do
+           share/brogh/demo/words.dat share/man/man1/brogh.1.gz share/man/man1/vorblan.1.gz \
+           share/man/man1/brogh-console.1.gz; do
     [[ -s $prefix/$f ]] || fail "$f is missing or empty"
   done
   # The BBS template reads a drop file and limits the rounds a day; only the demo is local.
@@ -56,6 +57,9 @@ check_door_takes_a_caller() {
   printf '%s\r\n' COM1: 38400 8 1 38400 Y Y Y Y "Jane Caller" "Springfield, IL" 555-0100 555-0100 \
     NOPE 30 12 12/16/26 3600 60 GR 25 N >"$dir/DOOR.SYS"
   mkfifo "$keys"
+  # The console socket goes in a runtime directory of the test's own.
+  export XDG_RUNTIME_DIR=$work/run
+  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
   (cd "$dir" && exec script -qfec "$prefix/bin/brogh /N1 /D$dir" "$screen" <"$keys" >/dev/null 2>&1) &
   local door=$! hold
   exec {hold}>"$keys"  # the caller's keyboard stays open while the door starts
@@ -63,6 +67,10 @@ check_door_takes_a_caller() {
   until grep -qa "Does your system support ANSI" "$screen" 2>/dev/null || ((++tries > 100)); do
     sleep 0.1
   done
+  # The installed brogh-console finds the running node.
+  local list
+  list=$("$prefix/bin/brogh-console" "$dir" --list) && [[ $list == *"Jane Caller"* ]] ||
+    fail "$name: brogh-console --list does not show the running node: $list"
   kill -KILL "$door" 2>/dev/null || true  # the pty's other side goes: the caller hangs up
   wait "$door" 2>/dev/null || true
   exec {hold}>&-
@@ -87,6 +95,7 @@ check_install "$work/prefix" "${flavour:-dos}"
 check_door_takes_a_caller "$work/prefix" "${flavour:-dos}"
 check_man_page "$work/prefix/share/man/man1/brogh.1.gz" "BROGH_CHARSET"
 check_man_page "$work/prefix/share/man/man1/vorblan.1.gz" "words.dat"
+check_man_page "$work/prefix/share/man/man1/brogh-console.1.gz" "Ctrl+]"
 
 # The other flavour on request, then the build's own choice again.
 other=os2
@@ -101,7 +110,7 @@ cmake -S . -B "$build" -DBROGH_INSTALL_FLAVOUR="${flavour:-dos}" >/dev/null
 deb=$(find "$work/package" -maxdepth 1 -name 'brogh_*.deb')
 [[ -n $deb ]] || fail "cpack made no .deb"
 dpkg -c "$deb" >"$work/contents"
-for f in ./usr/bin/brogh ./usr/bin/vorblan ./usr/share/man/man1/brogh.1.gz \
+for f in ./usr/bin/brogh ./usr/bin/vorblan ./usr/bin/brogh-console ./usr/share/man/man1/brogh.1.gz \
          ./usr/share/man/man1/vorblan.1.gz ./usr/share/brogh/brogh.cfg ./usr/share/brogh/demo/words.dat \
          ./usr/share/brogh/demo/brogh.cfg; do
   grep -q " $f\$" "$work/contents" || fail "the package lacks $f"

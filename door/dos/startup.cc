@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "door/ansilocal.h"
+#include "door/consolesocket.h"
 #include "door/doorstate.h"
 #include "door/dropfiles.h"
 #include "door/input.h"
@@ -138,6 +139,7 @@ void DoorInit(const std::vector<std::string>& args) {
   if (Door.NodeNumber == 0) Door.NodeNumber = 1;
   if (Door.TimeLeftMinutes > Door.MaxMinutes) Door.TimeLeftMinutes = Door.MaxMinutes;
   LogVisitStart();
+  OfferSysopConsole();
   if (Door.StatusLineOn) DrawStatusLine();  // a caller already out of time leaves here
   ResetIdleTimer();
 }

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "door/ansilocal.h"
+#include "door/consolesocket.h"
 #include "door/doorstate.h"
 #include "door/dropfiles.h"
 #include "door/input.h"
@@ -180,6 +181,7 @@ void DoorInit(const std::vector<std::string>& args) {
     EndProgram(0);
   }
   LogVisitStart();
+  OfferSysopConsole();
   StatusStart();
   ResetIdleTimer();
   if (Door.LocalOnly) Door.InactivityMinutes = 0;

@@ -125,13 +125,15 @@ TEST_F(BroghLinuxBbs, AReaderThatStopsWhenTheDoorEndsGetsTheWholeFarewell) {
   PtyPair pty = OpenPty();
   std::string program = BuildPath("dos/brogh");
   std::string syslogEnv = "BROGH_SYSLOG_SOCKET=" + log->Path();
+  // The tests' own runtime directory, for the console socket.
+  std::string runtimeEnv = std::string("XDG_RUNTIME_DIR=") + (getenv("XDG_RUNTIME_DIR") ? getenv("XDG_RUNTIME_DIR") : "");
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     close(pty.master);
     if (login_tty(pty.slave) < 0 || chdir(dir.Path().c_str()) != 0) _exit(126);
     char* argv[] = {program.data(), nullptr};
-    char* envp[] = {syslogEnv.data(), nullptr};
+    char* envp[] = {syslogEnv.data(), runtimeEnv.data(), nullptr};
     execve(argv[0], argv, envp);
     _exit(127);
   }
