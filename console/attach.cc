@@ -87,9 +87,11 @@ void SendLine(int fd, const std::string& line) {
   [[maybe_unused]] ssize_t n = send(fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-void Refuse(int fd, const std::string& refusal) {
+// The door's own user learns why, with the node's state; anyone else learns nothing
+// of the caller.
+void Refuse(int fd, const std::string& refusal, bool withState) {
   auto& o = O();
-  SendLine(fd, NodeStateLine(false, o.node, o.describe(), refusal));
+  SendLine(fd, NodeStateLine(false, o.node, withState ? o.describe() : NodeState{}, refusal));
   close(fd);
 }
 
@@ -103,12 +105,14 @@ void OnConnection() {
   if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || !ConsolePeerAllowed(peer.uid, geteuid())) {
     LogProblem("A console connection from user id " + std::to_string(peer.uid) + " (process " +
                std::to_string(peer.pid) + ") was refused: only the door's user may attach.");
-    Refuse(fd, "only the door's user may attach");
+    Refuse(fd, "only the door's user may attach", false);
     return;
   }
   if (ConsoleHasTerminal()) {
-    Refuse(fd, ConsoleAttached() ? "another sysop is attached to this node"
-                                 : "this node's console is on the sysop's terminal already");
+    Refuse(fd,
+           ConsoleAttached() ? "another sysop is attached to this node"
+                             : "this node's console is on the sysop's terminal already",
+           true);
     return;
   }
   SendLine(fd, NodeStateLine(true, o.node, o.describe(), ""));

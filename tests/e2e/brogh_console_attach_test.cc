@@ -249,7 +249,9 @@ TEST_P(BroghConsoleAttach, AnotherUserIsRefusedAndTheRefusalLogged) {
   EXPECT_EQ(ConnectAsNobody(SocketPath(), &line), 0);
   chmod(RuntimeDir().c_str(), 0700);
   chmod(testRuntime.c_str(), 0700);
-  EXPECT_TRUE(line.starts_with("BUSY\t3\tJane Caller\t")) << line;
+  // Refused, and told nothing of the caller.
+  EXPECT_TRUE(line.starts_with("BUSY\t3\t\t")) << line;
+  EXPECT_EQ(line.find("Jane"), std::string::npos) << line;
   EXPECT_NE(line.find("only the door's user may attach"), std::string::npos) << line;
   EXPECT_TRUE(log->WaitFor("A console connection from user id 65534", 10000)) << log->Lines();
   // The caller never noticed; the door's own user still attaches.
