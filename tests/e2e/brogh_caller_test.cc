@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "tests/e2e/door_run.h"
+#include "tests/e2e/loopback_listener.h"
 
 namespace e2e {
 namespace {
@@ -370,15 +371,9 @@ TEST_P(BroghTelnet, ClientPlaysThroughToTheFarewell) {
   dir.WriteConfig(config);
   dir.Write("DOOR.SYS", DoorSysFile{}.Text());
 
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(listener, 0);
   sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  socklen_t len = sizeof addr;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  int listener = ListenOnLoopback(1, &addr);
+  ASSERT_GE(listener, 0);
 
   LaunchOptions client;
   client.program = "/usr/bin/telnet";

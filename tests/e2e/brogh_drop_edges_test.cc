@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/e2e/door_run.h"
+#include "tests/e2e/loopback_listener.h"
 #include "tests/e2e/headless_run.h"
 
 namespace e2e {
@@ -34,14 +35,6 @@ struct Handle {
 
 int OpenRegularFile(const std::string& path) { return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); }
 
-int OpenListeningSocket() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0) return -1;
-  return fd;
-}
 
 class BroghDropEdges : public DoorRun, public ::testing::WithParamInterface<Flavour> {
  protected:
@@ -70,7 +63,7 @@ TEST_P(BroghDropEdges, Door32HandlesThatCannotCarryACallerAreStartupErrors) {
   Config("DOOR32.SYS");
   Handle handles[] = {
       {"a regular file", OpenRegularFile(dir.PathOf("handle.bin"))},
-      {"a listening socket", OpenListeningSocket()},
+      {"a listening socket", ListenOnLoopback(1)},
       {"the door's own standard error", 2},  // here the sysop's terminal
   };
   for (const Handle& handle : handles) {

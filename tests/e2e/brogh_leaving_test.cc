@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "tests/e2e/door_run.h"
+#include "tests/e2e/loopback_listener.h"
 
 namespace e2e {
 namespace {
@@ -193,15 +194,9 @@ class BroghTermSignal : public DoorRun, public ::testing::WithParamInterface<Fla
 // A BBS listening with a full queue: its backlog of 0 is taken by a connection nobody
 // accepts, so the door's connect is never answered.
 TEST_P(BroghTermSignal, DuringAConnectThatIsNeverAnsweredEndsWithinHalfASecond) {
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(listener, 0);
   sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(listen(listener, 0), 0);
-  socklen_t len = sizeof addr;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  int listener = ListenOnLoopback(0, &addr);
+  ASSERT_GE(listener, 0);
   int queued = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_EQ(connect(queued, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
 
