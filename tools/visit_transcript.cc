@@ -1,0 +1,351 @@
+// Plays the same scripted visits on a build's brogh of either flavour and writes
+// everything they leave to a folder: the caller's bytes, the sysop's and the caller's
+// screens (text and colours) at every step, the exit codes and the files in the door's
+// directory. Two builds of the door compare byte for byte with diff -r, which is how a
+// rework of the door's code shows that callers, sysops and files see nothing of it.
+//
+//   visit_transcript BUILD_DIR OUTPUT_DIR
+//
+// The clock starts at a fixed moment (libfaketime), one word is on the list, and the
+// spinner's frames, which turn on the clock of the machine, are counted as one.
+#include <glob.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run_dir.h"
+#include "tests/support/terminal_session.h"
+
+namespace {
+using e2e::Channel;
+using e2e::TerminalSession;
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+struct Failure {
+  std::string what;
+};
+
+std::string gBuild;
+std::string gOut;
+
+std::string FakeTime() {
+  glob_t found{};
+  std::string path;
+  if (glob("/usr/lib/*/faketime/libfaketimeMT.so.1", 0, nullptr, &found) == 0 && found.gl_pathc)
+    path = found.gl_pathv[0];
+  globfree(&found);
+  if (path.empty()) throw Failure{"libfaketime is not installed"};
+  return path;
+}
+
+// A screen as rows of text, then rows of colours (foreground and background digits).
+// A spinner shows a frame the clock chose after a prompt's ":", "." or "]", so it reads "@".
+std::string ScreenPicture(const Channel& channel) {
+  static const std::regex spinner("([:.\\]] ?)(\u2502|/|\u2500|\\\\)");
+  std::string out;
+  for (int row = 1; row <= channel.Screen().Rows(); ++row)
+    out += std::regex_replace(channel.ScreenRow(row), spinner, "$1@") + "\n";
+  for (int row = 1; row <= channel.Screen().Rows(); ++row) {
+    for (int col = 1; col <= channel.Screen().Cols(); ++col) {
+      e2e::CellColours c = channel.Colours(col, row);
+      char cell[8];
+      std::snprintf(cell, sizeof cell, "%x%x", c.fg & 15, c.bg & 15);
+      out += cell;
+    }
+    out += "\n";
+  }
+  e2e::Position at = channel.CursorPos();
+  out += "cursor " + std::to_string(at.col) + "," + std::to_string(at.row) + "\n";
+  return out;
+}
+
+// Reads both sides for a moment, so a screen drawn in several writes stands whole.
+void Settle(Channel& a, Channel* b) {
+  for (int turn = 0; turn < 15; ++turn) {
+    a.Pump(10);
+    if (b) b->Pump(10);
+  }
+}
+
+// The spinner draws a frame every 40 ms at one place: a run of its frames stands as one.
+std::string WithoutSpinnerFrames(const std::string& bytes) {
+  static const std::regex frames(
+      "(\x1b\\[[0-9;]*H)(?:(?:\xb3|/|\xc4|\\\\|\xe2\x94\x82|\xe2\x94\x80)\\1+)+");
+  return std::regex_replace(bytes, frames, "$1<spinner>$1");
+}
+
+std::string gRunDir;  // the visit's folder, written as RUNDIR
+
+void Save(const std::string& name, std::string bytes) {
+  for (size_t at; !gRunDir.empty() && (at = bytes.find(gRunDir)) != std::string::npos;)
+    bytes.replace(at, gRunDir.size(), "RUNDIR");
+  std::ofstream out(gOut + "/" + name, std::ios::binary);
+  out << bytes;
+  if (!out) throw Failure{"cannot write " + name};
+}
+
+class Visit {
+ public:
+  Visit(std::string name, std::string flavour) : name_(std::move(name)), flavour_(std::move(flavour)) {
+    gRunDir = dir.Path();
+  }
+
+  e2e::RunDir dir;
+
+  std::unique_ptr<TerminalSession> Start(std::vector<std::string> args, Env env = {}) {
+    e2e::LaunchOptions options;
+    options.program = gBuild + "/" + flavour_ + "/brogh";
+    options.args = std::move(args);
+    options.workDir = dir.Path();
+    options.env = std::move(env);
+    options.env.emplace_back("BROGH_SYSLOG_SOCKET", "/nonexistent/brogh-transcript.sock");
+    options.env.emplace_back("LD_PRELOAD", FakeTime());
+    // The calendar stands still (the same seed for every random choice, the same
+    // stamps); the monotonic clock, which times the waits, runs.
+    options.env.emplace_back("FAKETIME", "2026-03-14 12:00:00");
+    options.env.emplace_back("DONT_FAKE_MONOTONIC", "1");
+    options.env.emplace_back("FAKETIME_NO_CACHE", "1");
+    options.env.emplace_back("XDG_RUNTIME_DIR", dir.Path());
+    return std::make_unique<TerminalSession>(options);
+  }
+
+  // Both screens as they stand once `text` is on `watch`.
+  void Step(const std::string& what, Channel& watch, const std::string& text, TerminalSession& sysop,
+            Channel* caller) {
+    if (!watch.WaitForText(text))
+      throw Failure{"waited for \"" + text + "\":\n" + watch.Dump() + "sysop:\n" + sysop.Dump() +
+                    "log:\n" + (std::filesystem::exists(dir.Path() + "/brogh.log") ? dir.Read("brogh.log") : "")};
+    Channel& other = &watch == &sysop && caller ? static_cast<Channel&>(*caller) : sysop;
+    if (&other != &watch && !other.WaitForText(text))
+      throw Failure{"the other side did not show \"" + text + "\":\n" + other.Dump()};
+    Settle(sysop, caller);
+    std::string picture = "== sysop\n" + ScreenPicture(sysop);
+    if (caller) picture += "== caller\n" + ScreenPicture(*caller);
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d", ++steps_);
+    Save(Prefix() + "step" + number + "-" + what, picture);
+  }
+
+  void End(TerminalSession& sysop, Channel* caller) {
+    int code = sysop.WaitForExit();
+    if (caller) caller->Drain();
+    Save(Prefix() + "exit", std::to_string(code) + (sysop.TerminalModesRestored() ? "" : " modes") + "\n");
+    Save(Prefix() + "sysop-final", ScreenPicture(sysop));
+    if (caller) Save(Prefix() + "caller-bytes", WithoutSpinnerFrames(caller->Transcript()));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+      std::string file = entry.path().filename();
+      if (!entry.is_regular_file()) continue;
+      std::string bytes = dir.Read(file);
+      if (file == "brogh.log" || file == "brogh.log.old")
+        bytes = std::regex_replace(bytes, std::regex("\\[[0-9]+\\]"), "[pid]");
+      Save(Prefix() + "file-" + file, bytes);
+    }
+  }
+
+ private:
+  std::string Prefix() const { return flavour_ + "-" + name_ + "-"; }
+  std::string name_;
+  std::string flavour_;
+  int steps_ = 0;
+};
+
+void WriteRemoteConfig(const e2e::RunDir& dir, bool os2, const std::string& dropType) {
+  e2e::ConfigFile config;
+  config.dropType = dropType;
+  if (os2) config.line4 = "5";
+  config.playsPerDay = "3";
+  config.logPath = "words.log";
+  dir.WriteConfig(config);
+  dir.WriteWords({{"CAT", "A |12small|07 pet"}});
+}
+
+// A caller through DOOR.SYS on a serial line: every screen of the game, a word added
+// with the line editor's keys, a chat with long lines from both sides, the sysop's
+// keys, and the farewell.
+void FullVisit(const std::string& flavour) {
+  bool os2 = flavour == "os2";
+  Visit visit("full", flavour);
+  WriteRemoteConfig(visit.dir, os2, "DOOR.SYS");
+  std::filesystem::create_directory(visit.dir.Path() + "/drop");
+  e2e::DoorSysFile doorSys;
+  doorSys.node = "1";
+  std::ofstream(visit.dir.Path() + "/drop/DOOR.SYS") << doorSys.Text();
+  e2e::CallerPty caller;
+  auto sysop = visit.Start({"/N1", "/D" + visit.dir.Path() + "/drop/"}, {{"BROGH_COM1", caller.SlavePath()}});
+  TerminalSession& s = *sysop;
+  visit.Step("ansi", caller, "Does your system support ANSI colour and graphics?", s, &caller);
+  caller.SendKeys("\r");
+  visit.Step("title", caller, "To continue.", s, &caller);
+  caller.SendKeys("\r");
+  visit.Step("menu", caller, "Make a selection", s, &caller);
+  caller.SendKeys("i");
+  visit.Step("info", caller, "To continue.", s, &caller);
+  caller.SendKeys("\r");
+  visit.Step("menu2", caller, "Make a selection", s, &caller);
+  caller.SendKeys("h");
+  visit.Step("scores", caller, "To continue.", s, &caller);
+  caller.SendKeys("\r");
+  visit.Step("menu3", caller, "Make a selection", s, &caller);
+  caller.SendKeys("p");
+  visit.Step("round", caller, "Hint:", s, &caller);
+  caller.SendKeys("xX");
+  visit.Step("miss", s, "X", s, &caller);
+  caller.SendKeys("cat");
+  visit.Step("won", caller, "Want to try again? (Y/N):", s, &caller);
+  caller.SendKeys("y");
+  visit.Step("round2", caller, "Hint:", s, &caller);
+  caller.SendKeys("bdefghj");
+  visit.Step("lost", caller, "Want to try again? (Y/N):", s, &caller);
+  caller.SendKeys("n");
+  visit.Step("menu4", caller, "Make a selection", s, &caller);
+  caller.SendKeys("p");
+  visit.Step("round3", caller, "Hint:", s, &caller);
+  caller.SendKeys("q");
+  caller.SendKeys("\x1b");
+  caller.SendKeys("cat");
+  visit.Step("won3", caller, "Want to try again? (Y/N):", s, &caller);
+  caller.SendKeys("y");
+  visit.Step("limit", caller, "To continue.", s, &caller);
+  caller.SendKeys("\r");
+  visit.Step("menu4b", caller, "Make a selection", s, &caller);
+  caller.SendKeys("a");
+  visit.Step("addword", caller, "Max", s, &caller);
+  // Letters, a backspace, a DEL, a cursor key and a word too long for the field.
+  caller.SendKeys("dogz\b\x7f");
+  caller.SendKeys("giexxxxxxxxxxxxxxxx\r");
+  visit.Step("addhint", caller, "Characters", s, &caller);
+  caller.SendKeys("A |14loyal\b\bal|07 friend\r");
+  visit.Step("save", caller, "Save?", s, &caller);
+  caller.SendKeys("\r");
+  visit.Step("menu5", caller, "Make a selection", s, &caller);
+  caller.SendKeys("a");
+  visit.Step("addword2", caller, "Max", s, &caller);
+  caller.SendKeys("x1\x1b[Dy\r");
+  visit.Step("rejected", caller, "Make a selection", s, &caller);
+
+  s.SendKeys("\x1b" "c");
+  visit.Step("chat", caller, "CHAT", s, &caller);
+  s.SendKeys("Hello there caller, this is the sysop typing a rather long line to see it wrap over");
+  visit.Step("chat-sysop", caller, "wrap", s, &caller);
+  caller.SendKeys("and here is the caller answering with a line that is also long enough to wrap x");
+  visit.Step("chat-caller", s, "enough", s, &caller);
+  caller.SendKeys("\b\b\b\rshort\r\r");
+  s.SendKeys("bye\b\b\bok\r");
+  visit.Step("chat-lines", s, "ok", s, &caller);
+  s.SendKeys("\x1b" "c");
+  visit.Step("chat-end", caller, "later", s, &caller);
+  if (os2) {
+    s.SendKeys("\x1b=");
+    s.SendKeys("\x1b=");
+    s.SendKeys("\x1b-");
+    visit.Step("minutes", s, "Time Left: 61", s, nullptr);
+  }
+  visit.Step("menu6", caller, "Make a selection", s, &caller);
+  caller.SendKeys("q");
+  visit.End(s, &caller);
+}
+
+// The sysop plays alone in local mode and says no to ANSI.
+void LocalVisit(const std::string& flavour) {
+  Visit visit("local", flavour);
+  e2e::ConfigFile config;
+  config.addWord = "FALSE";
+  visit.dir.WriteConfig(config);
+  visit.dir.WriteWords({{"DOG", "Barks"}});
+  auto sysop = visit.Start({"/L"});
+  TerminalSession& s = *sysop;
+  visit.Step("name", s, "Enter your name", s, nullptr);
+  s.SendKeys("Quib\b\bib Q\r");
+  visit.Step("ansi", s, "ANSI", s, nullptr);
+  s.SendKeys("\r");
+  visit.Step("title", s, "continue", s, nullptr);
+  s.SendKeys("\r");
+  visit.Step("menu", s, "selection", s, nullptr);
+  s.SendKeys("pdog");
+  visit.Step("won", s, "(Y/N)", s, nullptr);
+  s.SendKeys("n");
+  visit.Step("menu2", s, "selection", s, nullptr);
+  s.SendKeys("q");
+  visit.End(s, nullptr);
+}
+
+// A sysop who says no to ANSI is sent back.
+void NoAnsiVisit(const std::string& flavour) {
+  Visit visit("noansi", flavour);
+  visit.dir.WriteConfig(e2e::ConfigFile{});
+  visit.dir.WriteWords({{"DOG", "Barks"}});
+  auto sysop = visit.Start({});
+  TerminalSession& s = *sysop;
+  visit.Step("name", s, "Enter your name", s, nullptr);
+  s.SendKeys("\r");
+  visit.Step("ansi", s, "ANSI", s, nullptr);
+  s.SendKeys("n");
+  visit.End(s, nullptr);
+}
+
+// DORINFO2.DEF for node 2, read from the folder /D names.
+void DorinfoVisit(const std::string& flavour) {
+  bool os2 = flavour == "os2";
+  Visit visit("dorinfo", flavour);
+  WriteRemoteConfig(visit.dir, os2, "DORINFO.DEF");
+  e2e::DorinfoFile dorinfo;
+  dorinfo.minutesLeft = "7";
+  visit.dir.Write("DORINFO2.DEF", dorinfo.Text());
+  e2e::CallerPty caller;
+  auto sysop = visit.Start({"/N2", "/D" + visit.dir.Path()}, {{"BROGH_COM1", caller.SlavePath()}});
+  TerminalSession& s = *sysop;
+  visit.Step("ansi", caller, "ANSI", s, &caller);
+  caller.SendKeys("\r");
+  visit.Step("title", caller, "To continue.", s, &caller);
+  caller.SendKeys("\r");
+  visit.Step("menu", caller, "Make a selection", s, &caller);
+  caller.SendKeys("q");
+  visit.End(s, &caller);
+}
+
+// Start-ups that fail: what the sysop is told and what the log keeps.
+void FailedStart(const std::string& flavour, const std::string& name, std::vector<std::string> args,
+                 const std::string& dropType, bool withDoorSys) {
+  Visit visit("fail-" + name, flavour);
+  WriteRemoteConfig(visit.dir, flavour == "os2", dropType);
+  if (withDoorSys) visit.dir.Write("DOOR.SYS", e2e::DoorSysFile{}.Text());
+  e2e::CallerPty caller;
+  auto sysop = visit.Start(args, {{"BROGH_COM1", caller.SlavePath()}});
+  visit.End(*sysop, &caller);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: visit_transcript BUILD_DIR OUTPUT_DIR\n";
+    return 2;
+  }
+  gBuild = std::filesystem::absolute(argv[1]);
+  gOut = argv[2];
+  std::filesystem::create_directories(gOut);
+  try {
+    for (std::string flavour : {"dos", "os2"}) {
+      FullVisit(flavour);
+      LocalVisit(flavour);
+      NoAnsiVisit(flavour);
+      DorinfoVisit(flavour);
+      FailedStart(flavour, "nodrop", {}, "DOOR.SYS", false);
+      FailedStart(flavour, "baddir", {"/D/nowhere/at/all/"}, "DOOR.SYS", false);
+      FailedStart(flavour, "badnode", {"/Nx"}, "DOOR.SYS", true);
+      FailedStart(flavour, "unknown", {"/Q", "/N"}, "DOOR.SYS", true);
+      FailedStart(flavour, "badtype", {}, "RBBS", true);
+      std::cout << flavour << " done\n";
+    }
+  } catch (const Failure& f) {
+    std::cerr << f.what << "\n";
+    return 1;
+  }
+  return 0;
+}
