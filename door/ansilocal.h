@@ -10,6 +10,8 @@
 struct LocalAnsiState {
   bool InEscape = false;
   bool InCsi = false;
+  // ESC "(" or ESC ")" seen (the os2 door): the next byte names a character set.
+  bool InCharset = false;
   std::string Sequence;
   bool Bold = false;
   uint8_t Fg = 15;

@@ -16,6 +16,7 @@ bool DoorKeyWaiting();
 // DoorKeyWaiting watches, looking again only when something can have changed.
 bool DoorWaitForKey(int64_t untilMs);
 uint8_t DoorReadKey();
+// The next key the line input takes (each revision has its rule: lineinput_rules.h).
 uint8_t DoorReadTextKey();
 // Edited line input in a field of maxLen cells in the colours fg on bg.
 std::string DoorReadLine(int maxLen, int fg, int bg);

@@ -173,11 +173,3 @@ uint8_t DoorReadKey() {
   Door.AnswerDue = true;
   return key;
 }
-
-uint8_t DoorReadTextKey() {
-  for (;;) {
-    uint8_t key = DoorReadKey();
-    if (key == 0 || key == kBackspace || key == kTab || key == kEnter) return key;
-    if ((key >= 32 && key <= 126) || key >= 128) return key;  // 128-255: accents, symbols
-  }
-}

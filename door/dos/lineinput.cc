@@ -1,70 +1,15 @@
-// Edited line input in a coloured field. The field is drawn on both sides; the remote
-// cursor is assumed to move in step with the local one, whose column the editing
-// follows.
-#include "console/console.h"
-#include "door/doorstate.h"
+// The dos door's line input takes what a caller types as text: 32 to 126, the
+// characters 128-255, Backspace and Tab, and the 0 that leads an extended key (its
+// scan code follows as a character). DEL is dropped; only Backspace erases.
 #include "door/input.h"
-#include "door/output.h"
+#include "door/lineinput_rules.h"
 
 namespace {
-
-// The field colour in the other brightness, for the finished text.
-int OtherBrightness(int fg) {
-  if (fg < 8) return fg + 8;
-  if (fg > 8) return fg - 8;
-  return 15;
-}
-
-void AddKey(std::string& text, uint8_t key, size_t maxLen) {
-  if (key == kTab) {
-    if (text.size() + 8 <= maxLen) {
-      text.append(8, ' ');
-      DoorWrite("        ");
-    }
-  } else if (key == kBackspace) {
-    if (!text.empty()) {
-      text.pop_back();
-      DoorWrite("\b \b");
-    }
-  } else if (text.size() < maxLen) {
-    char c = static_cast<char>(key);
-    text += c;
-    DoorWrite(std::string_view(&c, 1));
-  }
-}
-
-// Shows the finished text again over the field, in the done colour, and blanks the
-// rest of the field.
-void Redraw(const std::string& text, int startCol, size_t maxLen) {
-  while (ConsoleCursorX() > startCol) DoorWrite("\b");
-  DoorWrite(text);
-  // Bounded by the field's width: a field that runs past the right edge wraps, and
-  // the cursor would never reach its end.
-  for (size_t blanks = text.size(); blanks < maxLen && ConsoleCursorX() < startCol + static_cast<int>(maxLen);
-       ++blanks)
-    DoorWrite(" ");
-}
-
+constexpr uint8_t kDelete = 127;
 }  // namespace
 
-std::string DoorReadLine(int maxLen, int fg, int bg) {
-  size_t width = static_cast<size_t>(maxLen < 0 ? 0 : maxLen > 255 ? 255 : maxLen);
-  int doneFg = OtherBrightness(fg);
-  uint8_t oldFg = Door.CurrentFg, oldBg = Door.CurrentBg;
-
-  DoorSetColors(fg, bg);
-  DoorWrite(std::string(width, ' '));
-  DoorWrite(std::string(width, '\b'));
-  int startCol = ConsoleCursorX();
-
-  std::string text;
-  for (uint8_t key = DoorReadTextKey(); key != kEnter; key = DoorReadTextKey()) AddKey(text, key, width);
-
-  DoorSetColor(doneFg);
-  DoorSetBackground(oldBg);
-  Redraw(text, startCol, width);
-  DoorSetColor(oldFg);
-  DoorNewLine();
-  DoorSetColors(oldFg, oldBg);
-  return text;
+bool LineInputTakes(uint8_t key) {
+  return key == 0 || key == kBackspace || key == kTab || (key >= 32 && key != kDelete);
 }
+
+bool LineInputErases(uint8_t key) { return key == kBackspace; }
