@@ -13,6 +13,7 @@
 #include "door/output.h"
 #include "door/serial.h"
 #include "door/serial/fossil.h"
+#include "door/startup_rules.h"
 #include "door/status.h"
 #include "door/switchvalues.h"
 #include "door/text.h"
@@ -47,17 +48,12 @@ void UseDropInfo(const DropInfo& info) {
   Door.Graphics = info.Graphics;
 }
 
-// The drop file as read, for the link rule.
-DropInfo dropInfo;
-
-std::string DorinfoName() { return "DORINFO" + WordToText(Door.NodeNumber) + ".DEF"; }
-
 // The caller's link, chosen by the rule of linkchoice.h: BROGH_LINK puts the caller
 // on a channel of its own whatever the drop file says about port and mode; a remote
 // drop file without BROGH_COMn means standard input and output.
 void OpenCallerLink() {
   if (Door.DropType != 1) {  // not local mode: a drop file was read
-    CallerLink link = ChooseCallerLink(FactsFromDropFile(Door.DropType, dropInfo), ProcessEnvironment());
+    CallerLink link = ChooseCallerLink(FactsFromDropFile(Door.DropType, DropFileAsRead()), ProcessEnvironment());
     SetCallerLink(link);
     Door.LocalOnly = link.local;
     if (Door.LocalOnly) {
@@ -144,55 +140,27 @@ void DoorInit(const std::vector<std::string>& args) {
   ResetIdleTimer();
 }
 
-void ReadDropFile(const std::vector<std::string>& args) {
-  Door.BitRate = 0;
-  dropInfo = DropInfo{};
-  switch (Door.DropType) {
-    case 2: ReadDoorSys(); break;
-    case 3: ReadDorinfo(); break;
-    case 4: ReadDoor32Sys(args); break;
-    default: LocalLogin(args); break;
-  }
-  Door.ComPort = static_cast<int16_t>(Door.ComPort - 1);  // FOSSIL numbering: COM1 is 0
+// FOSSIL numbering (COM1 is 0), the names in capitals.
+void AfterDropFileRead() {
+  Door.ComPort = static_cast<int16_t>(Door.ComPort - 1);
   Door.FirstName = UpperCase(Door.FirstName);
   Door.LastName = UpperCase(Door.LastName);
-  if (Door.NodeNumber == 0) Door.NodeNumber = 1;
 }
 
 void ReadDoorSys() {
-  bool opened = false;
-  std::vector<std::string> lines = ReadTextLines(Door.DropPath + "DOOR.SYS", &opened, kDoorSysLines);
-  if (!opened) FatalError("HEY! DOOR.SYS Can't be opened for input!", TriedPath(Door.DropPath + "DOOR.SYS"));
-  if (std::string why = CallerlessDropFile(DropFormat::DoorSys, lines, "DOOR.SYS"); !why.empty())
-    FatalError(why, TriedPath(Door.DropPath + "DOOR.SYS"));
-  dropInfo = ParseDoorSys(lines);
-  UseDropInfo(dropInfo);
+  DropFileAsRead() = ParseDoorSys(OpenDropFile(DropFormat::DoorSys, "DOOR.SYS", kDoorSysLines));
+  UseDropInfo(DropFileAsRead());
 }
 
 void ReadDorinfo() {
-  bool opened = false;
-  std::vector<std::string> lines = ReadTextLines(Door.DropPath + DorinfoName(), &opened, kDorinfoLines);
-  if (!opened)
-    FatalError("HEY! " + DorinfoName() + " Can't be opened for input!", TriedPath(Door.DropPath + DorinfoName()));
-  if (std::string why = CallerlessDropFile(DropFormat::Dorinfo, lines, DorinfoName()); !why.empty())
-    FatalError(why, TriedPath(Door.DropPath + DorinfoName()));
-  dropInfo = ParseDorinfo(lines);
-  UseDropInfo(dropInfo);
+  DropFileAsRead() = ParseDorinfo(OpenDropFile(DropFormat::Dorinfo, DorinfoName(), kDorinfoLines));
+  UseDropInfo(DropFileAsRead());
 }
 
 void ReadDoor32Sys(const std::vector<std::string>& args) {
-  bool opened = false;
-  std::vector<std::string> lines = ReadTextLines(Door.DropPath + "DOOR32.SYS", &opened, kDoor32Lines);
-  if (!opened) FatalError("HEY! DOOR32.SYS Can't be opened for input!", TriedPath(Door.DropPath + "DOOR32.SYS"));
-  if (std::string why = CallerlessDropFile(DropFormat::Door32, lines, "DOOR32.SYS"); !why.empty())
-    FatalError(why, TriedPath(Door.DropPath + "DOOR32.SYS"));
-  dropInfo = ParseDoor32Sys(lines);
-  UseDropInfo(dropInfo);
-  // The file's node counts unless the command line named one.
-  bool nodeSwitch = false;
-  for (const std::string& arg : args)
-    if (IsSwitch(arg) && (arg[1] == 'N' || arg[1] == 'n')) nodeSwitch = true;
-  if (!nodeSwitch && dropInfo.Node != 0) Door.NodeNumber = dropInfo.Node;
+  DropFileAsRead() = ParseDoor32Sys(OpenDropFile(DropFormat::Door32, "DOOR32.SYS", kDoor32Lines));
+  UseDropInfo(DropFileAsRead());
+  TakeDoor32Node(args, DropFileAsRead().Node);
 }
 
 void LocalLogin(const std::vector<std::string>& args) {

@@ -14,6 +14,7 @@
 #include "door/os2/statusthread.h"
 #include "door/output.h"
 #include "door/serial.h"
+#include "door/startup_rules.h"
 #include "door/status.h"
 #include "door/text.h"
 #include "door/visitlog.h"
@@ -61,16 +62,12 @@ void TakeLink(const DropInfo& link) {
   Door.BitRate = link.BitRate;
 }
 
-std::string DorinfoName() { return "DORINFO" + WordToText(Door.NodeNumber) + ".DEF"; }
-
-// The drop file as read, for the link rule (DOOR32.SYS's handle).
-DropInfo dropInfo;
-
 // The link rule of linkchoice.h chooses the channel; the BBS's /H handle comes before
 // the drop file's port (BROGH_LINK before both). A handle is used as it is; otherwise
 // the door opens "COM" + the digit.
 void OpenCallerLink(const std::vector<std::string>& args) {
   if (Door.DropType != 1) {
+    DropInfo& dropInfo = DropFileAsRead();  // DOOR32.SYS's handle
     dropInfo.LocalOnly = Door.LocalOnly;
     dropInfo.ComPort = Door.ComPort;
     CallerLink link = ChooseCallerLink(FactsFromDropFile(Door.DropType, dropInfo), ProcessEnvironment());
@@ -187,25 +184,11 @@ void DoorInit(const std::vector<std::string>& args) {
   if (Door.LocalOnly) Door.InactivityMinutes = 0;
 }
 
-void ReadDropFile(const std::vector<std::string>& args) {
-  Door.BitRate = 0;
-  dropInfo = DropInfo{};
-  switch (Door.DropType) {
-    case 2: ReadDoorSys(); break;
-    case 3: ReadDorinfo(); break;
-    case 4: ReadDoor32Sys(args); break;
-    default: LocalLogin(args); break;
-  }
-  if (Door.NodeNumber == 0) Door.NodeNumber = 1;
-}
+void AfterDropFileRead() {}
 
 void ReadDoorSys() {
-  bool opened = false;
   size_t wanted = Door.UseAlias ? kDoorSysAliasLines : kDoorSysLines;
-  std::vector<std::string> lines = ReadTextLines(Door.DropPath + "DOOR.SYS", &opened, wanted);
-  if (!opened) FatalError("HEY! DOOR.SYS Can't be opened for input!", TriedPath(Door.DropPath + "DOOR.SYS"));
-  if (std::string why = CallerlessDropFile(DropFormat::DoorSys, lines, "DOOR.SYS"); !why.empty())
-    FatalError(why, TriedPath(Door.DropPath + "DOOR.SYS"));
+  std::vector<std::string> lines = OpenDropFile(DropFormat::DoorSys, "DOOR.SYS", wanted);
   TakeLink(DropLinkInfo(2, lines));
   Door.NodeNumber = static_cast<uint8_t>(Number(Line(lines, 4)));
   Door.UserName = Line(lines, 10);
@@ -221,12 +204,7 @@ void ReadDoorSys() {
 }
 
 void ReadDorinfo() {
-  bool opened = false;
-  std::vector<std::string> lines = ReadTextLines(Door.DropPath + DorinfoName(), &opened, kDorinfoLines);
-  if (!opened)
-    FatalError("HEY! " + DorinfoName() + " Can't be opened for input!", TriedPath(Door.DropPath + DorinfoName()));
-  if (std::string why = CallerlessDropFile(DropFormat::Dorinfo, lines, DorinfoName()); !why.empty())
-    FatalError(why, TriedPath(Door.DropPath + DorinfoName()));
+  std::vector<std::string> lines = OpenDropFile(DropFormat::Dorinfo, DorinfoName(), kDorinfoLines);
   TakeLink(DropLinkInfo(3, lines));
   Door.UserName = Line(lines, 7);
   if (!Line(lines, 8).empty()) Door.UserName = Cut255(Door.UserName + " " + Line(lines, 8));
@@ -237,22 +215,14 @@ void ReadDorinfo() {
 }
 
 void ReadDoor32Sys(const std::vector<std::string>& args) {
-  bool opened = false;
-  std::vector<std::string> lines = ReadTextLines(Door.DropPath + "DOOR32.SYS", &opened, kDoor32Lines);
-  if (!opened) FatalError("HEY! DOOR32.SYS Can't be opened for input!", TriedPath(Door.DropPath + "DOOR32.SYS"));
-  if (std::string why = CallerlessDropFile(DropFormat::Door32, lines, "DOOR32.SYS"); !why.empty())
-    FatalError(why, TriedPath(Door.DropPath + "DOOR32.SYS"));
-  dropInfo = DropLinkInfo(4, lines);
+  DropInfo& dropInfo = DropFileAsRead();
+  dropInfo = DropLinkInfo(4, OpenDropFile(DropFormat::Door32, "DOOR32.SYS", kDoor32Lines));
   TakeLink(dropInfo);
   Door.UserName = Door.UseAlias && !dropInfo.Alias.empty() ? dropInfo.Alias : dropInfo.UserName;
   Door.SecurityLevel = dropInfo.SecurityLevel;
   Door.TimeLeftMinutes = dropInfo.TimeLeftMinutes;
   Door.AnsiOn = dropInfo.Graphics >= 3;
-  // The file's node counts unless the command line named one.
-  bool nodeSwitch = false;
-  for (const std::string& arg : args)
-    if (IsSwitch(arg) && (arg[1] == 'N' || arg[1] == 'n')) nodeSwitch = true;
-  if (!nodeSwitch && dropInfo.Node != 0) Door.NodeNumber = dropInfo.Node;
+  TakeDoor32Node(args, dropInfo.Node);
 }
 
 void LocalLogin(const std::vector<std::string>& /*args*/) {
