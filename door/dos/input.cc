@@ -2,6 +2,7 @@
 // arrives; the local keyboard is looked at only in passes without one. The sysop's
 // hot keys (Alt+C chat, Alt+H hang up) are served here and never reach the program.
 #include "door/input.h"
+#include "door/input_rules.h"
 
 #include <algorithm>
 
@@ -123,22 +124,10 @@ bool DoorKeyWaiting() {
   return waiting;
 }
 
-// One look per pause: a key that comes while the wait runs out is found by the next
-// call's first look, which follows at once.
-bool DoorWaitForKey(int64_t untilMs) {
-  SendAnswerFirst();
-  for (;;) {
-    if (DoorKeyWaiting()) return true;
-    if (MonotonicMs() >= untilMs) return false;
-    idle::WaitUntil(std::min(untilMs, NextLookMs()));
-    if (MonotonicMs() >= untilMs) return false;
-  }
-}
 
-namespace {
 // A pass finds the caller gone before it takes a key the caller queued: a hang-up
 // ends the door at once, however much input is still waiting.
-uint8_t TakeKey() {
+uint8_t TakeRevisionKey() {
   if (Door.KeyPending) {
     Door.KeyPending = false;
     return Door.PendingKey;
@@ -166,10 +155,6 @@ uint8_t TakeKey() {
     idle::WaitUntil(NextLookMs());
   }
 }
-}  // namespace
 
-uint8_t DoorReadKey() {
-  uint8_t key = TakeKey();
-  Door.AnswerDue = true;
-  return key;
-}
+// One look per pause.
+void WaitForInputUntil(int64_t untilMs) { idle::WaitUntil(std::min(untilMs, NextLookMs())); }

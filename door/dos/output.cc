@@ -84,13 +84,9 @@ void DoorSetColor(int fg) {
 void DoorSetBackground(int bg) {
   if (!Door.AnsiOn) return;
   bg &= 0x07;
-  std::string seq{kEsc};
-  seq += "[4";
-  seq += static_cast<char>('0' + AnsiDigit(bg));
-  seq += 'm';
   ConsoleSetBg(bg);
   Door.CurrentBg = static_cast<uint8_t>(bg);
-  Send(seq);
+  Send(BackgroundSequence(bg));
 }
 
 void DoorGotoXY(int x, int y) {

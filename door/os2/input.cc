@@ -5,6 +5,7 @@
 // limit and the carrier; the key wait watches inactivity and serves the sysop's keys:
 // Alt+C chat, Alt+H hang-up, Alt+minus and Alt+= one minute less or more.
 #include "door/input.h"
+#include "door/input_rules.h"
 
 #include <algorithm>
 #include <climits>
@@ -137,8 +138,7 @@ bool DoorKeyWaiting() {
   return waiting;
 }
 
-namespace {
-uint8_t TakeKey() {
+uint8_t TakeRevisionKey() {
   if (Door.KeyPending) {
     Door.KeyPending = false;
     return Door.PendingKey;
@@ -165,22 +165,5 @@ uint8_t TakeKey() {
     BlockForInput();
   }
 }
-}  // namespace
 
-uint8_t DoorReadKey() {
-  uint8_t key = TakeKey();
-  Door.AnswerDue = true;
-  return key;
-}
-
-// Keys already taken into the link's or the console's queue wake no poll: each pass
-// looks first.
-bool DoorWaitForKey(int64_t untilMs) {
-  SendAnswerFirst();
-  for (;;) {
-    if (DoorKeyWaiting()) return true;
-    if (MonotonicMs() >= untilMs) return false;
-    BlockForInput(untilMs);
-    if (MonotonicMs() >= untilMs) return false;
-  }
-}
+void WaitForInputUntil(int64_t untilMs) { BlockForInput(untilMs); }
