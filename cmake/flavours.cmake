@@ -1,8 +1,9 @@
-# brogh_flavour(NAME OS2): the door runtime, the game and the editor for one flavour.
+# brogh_flavour(NAME OS2): the door runtime and the game for one flavour, and the
+# flavour's copy of the editor.
 # dos: the original door layer and 42-byte score records; os2: the later door
 # revision and 54-byte score records. Binaries land in build/<flavour>/.
-# The door operations the two revisions do differently live in door/<flavour>/, one
-# file per group under the same names: `ls door/dos door/os2` lists every difference.
+# What the two revisions do differently lives in door/<flavour>/, under the same file
+# names; door/flavour.h maps every difference.
 function(brogh_flavour name os2)
   file(GLOB door_sources CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/door/*.cc ${CMAKE_SOURCE_DIR}/door/serial/*.cc
@@ -27,14 +28,14 @@ function(brogh_flavour name os2)
   set_target_properties(brogh_${name} PROPERTIES
     OUTPUT_NAME brogh RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${name})
 
-  file(GLOB editor_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/editor/*.cc)
-  list(FILTER editor_sources EXCLUDE REGEX ".*/editor/main\\.cc$")
-  add_library(vorblan_lib_${name} STATIC ${editor_sources})
-  target_compile_definitions(vorblan_lib_${name} PUBLIC BROGH_OS2=${os2})
-  target_link_libraries(vorblan_lib_${name} PUBLIC brogh_wordfile brogh_text brogh_console brogh_platform)
-  add_executable(vorblan_${name} ${CMAKE_SOURCE_DIR}/editor/main.cc)
-  target_link_libraries(vorblan_${name} PRIVATE vorblan_lib_${name})
-  brogh_program(vorblan_${name})
-  set_target_properties(vorblan_${name} PROPERTIES
-    OUTPUT_NAME vorblan RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${name})
+  # vorblan is one program for both flavours (vorblan.cmake); each flavour's folder
+  # gets a copy beside its brogh, and vorblan_lib_<flavour> names the one library.
+  add_library(vorblan_lib_${name} INTERFACE)
+  target_link_libraries(vorblan_lib_${name} INTERFACE vorblan_lib)
+  add_custom_target(vorblan_${name} ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:vorblan_program> ${CMAKE_BINARY_DIR}/${name}/vorblan
+    BYPRODUCTS ${CMAKE_BINARY_DIR}/${name}/vorblan
+    COMMENT "vorblan into ${name}/")
+  add_dependencies(vorblan_${name} vorblan_program)
 endfunction()

@@ -1,4 +1,4 @@
-# cmake --install: one flavour's brogh and vorblan, brogh-console, their manual pages, the BBS
+# cmake --install: one flavour's brogh, vorblan (the same for both), brogh-console, their manual pages, the BBS
 # template brogh.cfg and the demo door (configuration, word list) under share/, laid
 # out as a Debian program is.
 # cpack -G DEB packs the same tree into a .deb.
@@ -10,7 +10,7 @@ if(NOT BROGH_INSTALL_FLAVOUR MATCHES "^(dos|os2)$")
   message(FATAL_ERROR "BROGH_INSTALL_FLAVOUR must be dos or os2, not '${BROGH_INSTALL_FLAVOUR}'")
 endif()
 
-install(TARGETS brogh_${BROGH_INSTALL_FLAVOUR} vorblan_${BROGH_INSTALL_FLAVOUR} brogh_console_program
+install(TARGETS brogh_${BROGH_INSTALL_FLAVOUR} vorblan_program brogh_console_program
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Manual pages go in compressed, as Debian keeps them (-n: no time stamp inside).
 set(man_pages)

@@ -100,8 +100,8 @@ bool ConsoleAttach(int fd) {
 bool ConsoleAttached() { return C().attached; }
 
 void ConsoleRefresh() {
-  // Waits run the refresh as a flush hook, and a status thread may wait too: one
-  // frame at a time keeps the mirror's idea of the terminal true.
+  // Waits run the refresh as a flush hook, and the os2 door's status thread waits
+  // too: one frame at a time keeps the mirror's idea of the terminal true.
   static std::mutex drawing;
   std::lock_guard<std::mutex> lock(drawing);
   auto& c = C();

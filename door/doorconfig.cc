@@ -7,10 +7,13 @@
 #include "door/doorstate.h"
 #include "door/dropfiles.h"
 #include "door/linkconfig.h"
+#include "door/serial.h"
 #include "door/startup.h"
 #include "door/startup_rules.h"
 #include "door/switchvalues.h"
 #include "door/text.h"
+#include "door/visitlog.h"
+#include "platform/exithandlers.h"
 #include "platform/programend.h"
 #include "platform/syslog.h"
 
@@ -42,6 +45,19 @@ void ConfigError(const std::string& first, const std::string& second) {
   ReportToSysop(first + " " + second);
   if (ConsoleHasTerminal()) ConsoleDelay(2000);
   EndProgram(kDoorConfigRules.configErrorExitCode);
+}
+
+void ReadSettings(const std::vector<std::string>& args) {
+  Door.AnsiOn = false;
+  Door.NodeNumber = 1;
+  Door.MaxMinutes = kDoorConfigRules.mostMinutes;
+  Door.ComPort = 0;
+  Door.LocalOnly = true;
+  ForgetCallerLink();
+  InstallExitHandler(DoorExit);
+  Door.StatusRedraw = true;
+  ReadDoorConfig(args);
+  NoteStartMode(Door.DropType, args);
 }
 
 void ReadDoorConfig(const std::vector<std::string>& args) {

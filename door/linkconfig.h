@@ -24,8 +24,8 @@ bool CallerLinkOverridden();
 LinkFacts FactsFromDropFile(uint8_t dropType, const DropInfo& info);
 
 // How this flavour's start-up reads its command line and drop file, so that the look
-// ahead reads them alike (door/<flavour>/commandlink.cc; the os2 door reads its drop
-// files in door/os2/startup.cc):
+// ahead reads them alike (door/dos/commandlink.cc, door/os2/commandlink.cc; the os2
+// door reads its drop files in door/os2/startup.cc):
 // - whether an argument is a switch ("/x"; the os2 door takes "-x" too);
 // - the caller's channel that the flavour's own switches name (the os2 door's /H, a
 //   descriptor the BBS left open), or empty;

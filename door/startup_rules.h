@@ -4,6 +4,7 @@
 // revisions take alike are door/doorconfig.cc (the configuration file and the /D, /L
 // and /N switches) and door/dropfileread.cc (opening and checking the drop file).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,13 @@ struct DoorConfigRules {
   // A bad drop-file type is quoted as written (os2) or in capitals (dos).
   bool dropTypeQuotedInCapitals;
   int configErrorExitCode;  // dos 1, os2 -1 (seen as 255)
+  int16_t mostMinutes;      // the most minutes a visit may have: dos 999, os2 9999
 };
 extern const DoorConfigRules kDoorConfigRules;
+
+// The first step of every start-up: the door state for a visit not yet known, the
+// configuration file and the switches, and the log's word on how the door runs.
+void ReadSettings(const std::vector<std::string>& args);
 
 // Before the configuration file is read.
 void BeginDoorConfig();

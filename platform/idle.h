@@ -38,7 +38,8 @@ void AddFlushHook(void (*hook)(), bool callerFirst = false);
 void RunFlushHooks();
 
 // Run just before and just after every block (poll or sleep): a program with a second
-// thread gives up its lock on the console and the link while it waits.
+// thread gives up its lock on the console and the link while it waits (the os2
+// door's status thread; its lock is door/os2/doorlock.cc).
 void SetBlockHooks(void (*before)(), void (*after)());
 
 // Run when a sleep sees the link hang up (the other side closed) or a hang-up signal

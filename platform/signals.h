@@ -13,7 +13,8 @@ int TerminationSignal();
 int SignalWakeFd();
 void DrainSignalWakeFd();
 // One more descriptor (the write end of a pipe) that every signal above writes a
-// byte to, for a thread that waits on a descriptor of its own; -1 removes it.
+// byte to, for a thread that waits on a descriptor of its own (the os2 door's status
+// thread, door/os2/status.cc); -1 removes it.
 void SetExtraSignalWakeFd(int writeFd);
 
 // For tests.

@@ -22,7 +22,7 @@ int32_t ConfigRateFor(const std::string& line) {
 
 }  // namespace
 
-const DoorConfigRules kDoorConfigRules = {true, 1};
+const DoorConfigRules kDoorConfigRules = {true, 1, 999};
 
 uint16_t LockedBitRate() { return lockedBitRate; }
 

@@ -98,17 +98,8 @@ void DoorDefaults() {
 }
 
 void DoorInit(const std::vector<std::string>& args) {
-  Door.AnsiOn = false;
-  Door.NodeNumber = 1;
-  Door.MaxMinutes = 999;
-  Door.ComPort = 0;
-  Door.LocalOnly = true;
   Door.HungUp = false;
-  ForgetCallerLink();
-  InstallExitHandler(DoorExit);
-  Door.StatusRedraw = true;
-  ReadDoorConfig(args);
-  NoteStartMode(Door.DropType, args);
+  ReadSettings(args);
 
   ConsoleSetFg(7);
   ConsoleSetBg(0);

@@ -30,7 +30,7 @@ int16_t InactivityFor(const std::string& line) {
 
 }  // namespace
 
-const DoorConfigRules kDoorConfigRules = {false, -1};
+const DoorConfigRules kDoorConfigRules = {false, -1, 9999};
 
 void BeginDoorConfig() {}
 

@@ -143,16 +143,7 @@ void DoorDefaults() {
 
 void DoorInit(const std::vector<std::string>& args) {
   Door.TimeOverride = 0;
-  Door.AnsiOn = false;
-  Door.NodeNumber = 1;
-  Door.MaxMinutes = 9999;
-  Door.ComPort = 0;
-  Door.LocalOnly = true;
-  ForgetCallerLink();
-  InstallExitHandler(DoorExit);
-  Door.StatusRedraw = true;
-  ReadDoorConfig(args);
-  NoteStartMode(Door.DropType, args);
+  ReadSettings(args);
 
   ConsoleClear();
   ConsoleSetWindow(1, 1, 80, 24);  // row 25 is the status line
