@@ -6,8 +6,10 @@
 //
 //   visit_transcript BUILD_DIR OUTPUT_DIR
 //
-// The clock starts at a fixed moment (libfaketime), one word is on the list, and the
-// spinner's frames, which turn on the clock of the machine, are counted as one.
+// The calendar clock stands still at a fixed moment (libfaketime), so every random
+// choice and every stamp is the same; one word is on the list while rounds are
+// played; the spinner's frames, which turn on the machine's monotonic clock, count as
+// one; the run folder's path reads RUNDIR and process ids read "pid".
 #include <glob.h>
 
 #include <cstdio>
