@@ -167,9 +167,73 @@ void WriteRemoteConfig(const e2e::RunDir& dir, bool os2, const std::string& drop
   dir.WriteWords({{"CAT", "A |12small|07 pet"}});
 }
 
-// A caller through DOOR.SYS on a serial line: every screen of the game, a word added
-// with the line editor's keys, a chat with long lines from both sides, the sysop's
-// keys, and the farewell.
+// One move of a scripted visit: once `text` stands on the watched screen (and, when
+// mirrored, on the other one) both screens are written out as the step's picture;
+// then each piece of `keys` is typed on the typist's side, a write of its own. A move
+// without a step name only types.
+enum class Side { Caller, Sysop };
+struct Move {
+  const char* step;
+  Side watch;
+  const char* text;
+  Side typist;
+  std::vector<std::string> keys;
+  bool mirrored = true;
+  bool os2Only = false;
+};
+
+void Play(Visit& visit, const std::vector<Move>& moves, TerminalSession& sysop, Channel* caller, bool os2) {
+  auto side = [&](Side which) -> Channel& { return which == Side::Caller && caller ? *caller : sysop; };
+  for (const Move& move : moves) {
+    if (move.os2Only && !os2) continue;
+    if (*move.step) visit.Step(move.step, side(move.watch), move.text, sysop, move.mirrored ? caller : nullptr);
+    for (const std::string& piece : move.keys) side(move.typist).SendKeys(piece);
+  }
+}
+
+constexpr Side C = Side::Caller, S = Side::Sysop;
+
+// A caller through DOOR.SYS on a serial line: every screen of the game, the daily
+// limit, a word added with the line editor's keys and one refused, a chat with long
+// lines from both sides, the sysop's keys, and the farewell.
+const std::vector<Move> kFullVisit = {
+    {"ansi", C, "Does your system support ANSI colour and graphics?", C, {"\r"}},
+    {"title", C, "To continue.", C, {"\r"}},
+    {"menu", C, "Make a selection", C, {"i"}},
+    {"info", C, "To continue.", C, {"\r"}},
+    {"menu2", C, "Make a selection", C, {"h"}},
+    {"scores", C, "To continue.", C, {"\r"}},
+    {"menu3", C, "Make a selection", C, {"p"}},
+    {"round", C, "Hint:", C, {"xX"}},
+    {"miss", S, "X", C, {"cat"}},
+    {"won", C, "Want to try again? (Y/N):", C, {"y"}},
+    {"round2", C, "Hint:", C, {"bdefghj"}},
+    {"lost", C, "Want to try again? (Y/N):", C, {"n"}},
+    {"menu4", C, "Make a selection", C, {"p"}},
+    {"round3", C, "Hint:", C, {"q", "\x1b", "cat"}},
+    {"won3", C, "Want to try again? (Y/N):", C, {"y"}},
+    {"limit", C, "To continue.", C, {"\r"}},
+    {"menu4b", C, "Make a selection", C, {"a"}},
+    // Letters, a Backspace, a DEL and a word too long for the field.
+    {"addword", C, "Max", C, {"dogz\b\x7f", "giexxxxxxxxxxxxxxxx\r"}},
+    {"addhint", C, "Characters", C, {"A |14loyal\b\bal|07 friend\r"}},
+    {"save", C, "Save?", C, {"\r"}},
+    {"menu5", C, "Make a selection", C, {"a"}},
+    // A digit and a cursor key: the word is refused.
+    {"addword2", C, "Max", C, {"x1\x1b[Dy\r"}},
+    {"rejected", C, "Make a selection", S, {"\x1b" "c"}},
+    {"chat", C, "CHAT", S, {"Hello there caller, this is the sysop typing a rather long line to see it wrap over"}},
+    {"chat-sysop", C, "wrap", C, {"and here is the caller answering with a line that is also long enough to wrap x"}},
+    {"chat-caller", S, "enough", C, {"\b\b\b\rshort\r\r"}},
+    {"", S, "", S, {"bye\b\b\bok\r"}},
+    {"chat-lines", S, "ok", S, {"\x1b" "c"}},
+    {"chat-end", C, "later", S, {}},
+    // The os2 door's minute keys: two more, one less.
+    {"", S, "", S, {"\x1b=", "\x1b=", "\x1b-"}, true, true},
+    {"minutes", S, "Time Left: 61", S, {}, false, true},
+    {"menu6", C, "Make a selection", C, {"q"}},
+};
+
 void FullVisit(const std::string& flavour) {
   bool os2 = flavour == "os2";
   Visit visit("full", flavour);
@@ -180,118 +244,43 @@ void FullVisit(const std::string& flavour) {
   std::ofstream(visit.dir.Path() + "/drop/DOOR.SYS") << doorSys.Text();
   e2e::CallerPty caller;
   auto sysop = visit.Start({"/N1", "/D" + visit.dir.Path() + "/drop/"}, {{"BROGH_COM1", caller.SlavePath()}});
-  TerminalSession& s = *sysop;
-  visit.Step("ansi", caller, "Does your system support ANSI colour and graphics?", s, &caller);
-  caller.SendKeys("\r");
-  visit.Step("title", caller, "To continue.", s, &caller);
-  caller.SendKeys("\r");
-  visit.Step("menu", caller, "Make a selection", s, &caller);
-  caller.SendKeys("i");
-  visit.Step("info", caller, "To continue.", s, &caller);
-  caller.SendKeys("\r");
-  visit.Step("menu2", caller, "Make a selection", s, &caller);
-  caller.SendKeys("h");
-  visit.Step("scores", caller, "To continue.", s, &caller);
-  caller.SendKeys("\r");
-  visit.Step("menu3", caller, "Make a selection", s, &caller);
-  caller.SendKeys("p");
-  visit.Step("round", caller, "Hint:", s, &caller);
-  caller.SendKeys("xX");
-  visit.Step("miss", s, "X", s, &caller);
-  caller.SendKeys("cat");
-  visit.Step("won", caller, "Want to try again? (Y/N):", s, &caller);
-  caller.SendKeys("y");
-  visit.Step("round2", caller, "Hint:", s, &caller);
-  caller.SendKeys("bdefghj");
-  visit.Step("lost", caller, "Want to try again? (Y/N):", s, &caller);
-  caller.SendKeys("n");
-  visit.Step("menu4", caller, "Make a selection", s, &caller);
-  caller.SendKeys("p");
-  visit.Step("round3", caller, "Hint:", s, &caller);
-  caller.SendKeys("q");
-  caller.SendKeys("\x1b");
-  caller.SendKeys("cat");
-  visit.Step("won3", caller, "Want to try again? (Y/N):", s, &caller);
-  caller.SendKeys("y");
-  visit.Step("limit", caller, "To continue.", s, &caller);
-  caller.SendKeys("\r");
-  visit.Step("menu4b", caller, "Make a selection", s, &caller);
-  caller.SendKeys("a");
-  visit.Step("addword", caller, "Max", s, &caller);
-  // Letters, a backspace, a DEL, a cursor key and a word too long for the field.
-  caller.SendKeys("dogz\b\x7f");
-  caller.SendKeys("giexxxxxxxxxxxxxxxx\r");
-  visit.Step("addhint", caller, "Characters", s, &caller);
-  caller.SendKeys("A |14loyal\b\bal|07 friend\r");
-  visit.Step("save", caller, "Save?", s, &caller);
-  caller.SendKeys("\r");
-  visit.Step("menu5", caller, "Make a selection", s, &caller);
-  caller.SendKeys("a");
-  visit.Step("addword2", caller, "Max", s, &caller);
-  caller.SendKeys("x1\x1b[Dy\r");
-  visit.Step("rejected", caller, "Make a selection", s, &caller);
-
-  s.SendKeys("\x1b" "c");
-  visit.Step("chat", caller, "CHAT", s, &caller);
-  s.SendKeys("Hello there caller, this is the sysop typing a rather long line to see it wrap over");
-  visit.Step("chat-sysop", caller, "wrap", s, &caller);
-  caller.SendKeys("and here is the caller answering with a line that is also long enough to wrap x");
-  visit.Step("chat-caller", s, "enough", s, &caller);
-  caller.SendKeys("\b\b\b\rshort\r\r");
-  s.SendKeys("bye\b\b\bok\r");
-  visit.Step("chat-lines", s, "ok", s, &caller);
-  s.SendKeys("\x1b" "c");
-  visit.Step("chat-end", caller, "later", s, &caller);
-  if (os2) {
-    s.SendKeys("\x1b=");
-    s.SendKeys("\x1b=");
-    s.SendKeys("\x1b-");
-    visit.Step("minutes", s, "Time Left: 61", s, nullptr);
-  }
-  visit.Step("menu6", caller, "Make a selection", s, &caller);
-  caller.SendKeys("q");
-  visit.End(s, &caller);
+  Play(visit, kFullVisit, *sysop, &caller, os2);
+  visit.End(*sysop, &caller);
 }
 
-// The sysop plays alone in local mode and says no to ANSI.
-void LocalVisit(const std::string& flavour) {
-  Visit visit("local", flavour);
-  e2e::ConfigFile config;
-  config.addWord = "FALSE";
-  visit.dir.WriteConfig(config);
-  visit.dir.WriteWords({{"DOG", "Barks"}});
-  auto sysop = visit.Start({"/L"});
-  TerminalSession& s = *sysop;
-  visit.Step("name", s, "Enter your name", s, nullptr);
-  s.SendKeys("Quib\b\bib Q\r");
-  visit.Step("ansi", s, "ANSI", s, nullptr);
-  s.SendKeys("\r");
-  visit.Step("title", s, "continue", s, nullptr);
-  s.SendKeys("\r");
-  visit.Step("menu", s, "selection", s, nullptr);
-  s.SendKeys("pdog");
-  visit.Step("won", s, "(Y/N)", s, nullptr);
-  s.SendKeys("n");
-  visit.Step("menu2", s, "selection", s, nullptr);
-  s.SendKeys("q");
-  visit.End(s, nullptr);
-}
+// The sysop plays alone in local mode, correcting the name typed at the prompt.
+const std::vector<Move> kLocalVisit = {
+    {"name", S, "Enter your name", S, {"Quib\b\bib Q\r"}},
+    {"ansi", S, "ANSI", S, {"\r"}},
+    {"title", S, "continue", S, {"\r"}},
+    {"menu", S, "selection", S, {"pdog"}},
+    {"won", S, "(Y/N)", S, {"n"}},
+    {"menu2", S, "selection", S, {"q"}},
+};
 
 // A sysop who says no to ANSI is sent back.
-void NoAnsiVisit(const std::string& flavour) {
-  Visit visit("noansi", flavour);
-  visit.dir.WriteConfig(e2e::ConfigFile{});
+const std::vector<Move> kNoAnsiVisit = {
+    {"name", S, "Enter your name", S, {"\r"}},
+    {"ansi", S, "ANSI", S, {"n"}},
+};
+
+void SysopVisit(const std::string& flavour, const char* name, const e2e::ConfigFile& config,
+                std::vector<std::string> args, const std::vector<Move>& moves) {
+  Visit visit(name, flavour);
+  visit.dir.WriteConfig(config);
   visit.dir.WriteWords({{"DOG", "Barks"}});
-  auto sysop = visit.Start({});
-  TerminalSession& s = *sysop;
-  visit.Step("name", s, "Enter your name", s, nullptr);
-  s.SendKeys("\r");
-  visit.Step("ansi", s, "ANSI", s, nullptr);
-  s.SendKeys("n");
-  visit.End(s, nullptr);
+  auto sysop = visit.Start(std::move(args));
+  Play(visit, moves, *sysop, nullptr, flavour == "os2");
+  visit.End(*sysop, nullptr);
 }
 
 // DORINFO2.DEF for node 2, read from the folder /D names.
+const std::vector<Move> kDorinfoVisit = {
+    {"ansi", C, "ANSI", C, {"\r"}},
+    {"title", C, "To continue.", C, {"\r"}},
+    {"menu", C, "Make a selection", C, {"q"}},
+};
+
 void DorinfoVisit(const std::string& flavour) {
   bool os2 = flavour == "os2";
   Visit visit("dorinfo", flavour);
@@ -301,14 +290,8 @@ void DorinfoVisit(const std::string& flavour) {
   visit.dir.Write("DORINFO2.DEF", dorinfo.Text());
   e2e::CallerPty caller;
   auto sysop = visit.Start({"/N2", "/D" + visit.dir.Path()}, {{"BROGH_COM1", caller.SlavePath()}});
-  TerminalSession& s = *sysop;
-  visit.Step("ansi", caller, "ANSI", s, &caller);
-  caller.SendKeys("\r");
-  visit.Step("title", caller, "To continue.", s, &caller);
-  caller.SendKeys("\r");
-  visit.Step("menu", caller, "Make a selection", s, &caller);
-  caller.SendKeys("q");
-  visit.End(s, &caller);
+  Play(visit, kDorinfoVisit, *sysop, &caller, os2);
+  visit.End(*sysop, &caller);
 }
 
 // Start-ups that fail: what the sysop is told and what the log keeps.
@@ -335,8 +318,10 @@ int main(int argc, char** argv) {
   try {
     for (std::string flavour : {"dos", "os2"}) {
       FullVisit(flavour);
-      LocalVisit(flavour);
-      NoAnsiVisit(flavour);
+      e2e::ConfigFile noWords;
+      noWords.addWord = "FALSE";
+      SysopVisit(flavour, "local", noWords, {"/L"}, kLocalVisit);
+      SysopVisit(flavour, "noansi", e2e::ConfigFile{}, {}, kNoAnsiVisit);
       DorinfoVisit(flavour);
       FailedStart(flavour, "nodrop", {}, "DOOR.SYS", false);
       FailedStart(flavour, "baddir", {"/D/nowhere/at/all/"}, "DOOR.SYS", false);
