@@ -19,7 +19,6 @@
 #include "door/text.h"
 #include "door/visitlog.h"
 #include "platform/clock.h"
-#include "platform/exithandlers.h"
 #include "platform/idle.h"
 #include "platform/programend.h"
 #include "platform/syslog.h"

@@ -21,7 +21,6 @@
 #include "platform/idle.h"
 #include "platform/syslog.h"
 #include "platform/clock.h"
-#include "platform/exithandlers.h"
 #include "platform/programend.h"
 
 namespace {
