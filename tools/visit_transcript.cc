@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
+#include <string_view>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,13 +46,40 @@ std::string FakeTime() {
   return path;
 }
 
-// A screen as rows of text, then rows of colours (foreground and background digits).
-// A spinner shows a frame the clock chose after a prompt's ":", "." or "]", so it reads "@".
-std::string ScreenPicture(const Channel& channel) {
-  static const std::regex spinner("([:.\\]] ?)(\u2502|/|\u2500|\\\\)");
+// The length of the spinner frame (in the given characters) that starts text, or 0.
+size_t SpinnerFrameAt(std::string_view text, std::initializer_list<std::string_view> frames) {
+  for (std::string_view frame : frames)
+    if (text.substr(0, frame.size()) == frame) return frame.size();
+  return 0;
+}
+
+// A spinner shows a frame the clock chose after a prompt's ":", "." or "]" (and one
+// blank), so that frame reads "@".
+std::string WithoutSpinner(const std::string& row) {
   std::string out;
-  for (int row = 1; row <= channel.Screen().Rows(); ++row)
-    out += std::regex_replace(channel.ScreenRow(row), spinner, "$1@") + "\n";
+  for (size_t at = 0; at < row.size();) {
+    out += row[at];
+    if (row[at] != ':' && row[at] != '.' && row[at] != ']') {
+      ++at;
+      continue;
+    }
+    size_t frameAt = at + 1 < row.size() && row[at + 1] == ' ' ? at + 2 : at + 1;
+    size_t frame = SpinnerFrameAt(std::string_view(row).substr(std::min(frameAt, row.size())),
+                                  {"\u2502", "/", "\u2500", "\\"});
+    if (frame == 0) {
+      ++at;
+      continue;
+    }
+    out += row.substr(at + 1, frameAt - at - 1) + "@";
+    at = frameAt + frame;
+  }
+  return out;
+}
+
+// A screen as rows of text, then rows of colours (foreground and background digits).
+std::string ScreenPicture(const Channel& channel) {
+  std::string out;
+  for (int row = 1; row <= channel.Screen().Rows(); ++row) out += WithoutSpinner(channel.ScreenRow(row)) + "\n";
   for (int row = 1; row <= channel.Screen().Rows(); ++row) {
     for (int col = 1; col <= channel.Screen().Cols(); ++col) {
       e2e::CellColours c = channel.Colours(col, row);
@@ -75,11 +102,53 @@ void Settle(Channel& a, Channel* b) {
   }
 }
 
-// The spinner draws a frame every 40 ms at one place: a run of its frames stands as one.
+// The cursor move (ESC "[" digits and ";" "H") that starts text, or empty.
+std::string_view CursorMoveAt(std::string_view text) {
+  if (text.substr(0, 2) != "\x1b[") return {};
+  size_t end = text.find_first_not_of("0123456789;", 2);
+  if (end == std::string_view::npos || text[end] != 'H') return {};
+  return text.substr(0, end + 1);
+}
+
+// The spinner draws a frame every 40 ms at one place, each a move there, the frame's
+// character and the move again: a run of its frames stands as one.
 std::string WithoutSpinnerFrames(const std::string& bytes) {
-  static const std::regex frames(
-      "(\x1b\\[[0-9;]*H)(?:(?:\xb3|/|\xc4|\\\\|\xe2\x94\x82|\xe2\x94\x80)\\1+)+");
-  return std::regex_replace(bytes, frames, "$1<spinner>$1");
+  std::string_view all(bytes);
+  std::string out;
+  for (size_t at = 0; at < all.size();) {
+    std::string_view move = CursorMoveAt(all.substr(at));
+    size_t end = at + move.size(), frames = 0;
+    while (!move.empty()) {
+      size_t frame = SpinnerFrameAt(all.substr(end), {"\xb3", "/", "\xc4", "\\", "\xe2\x94\x82", "\xe2\x94\x80"});
+      size_t moves = 0;
+      while (all.substr(end + frame + moves * move.size(), move.size()) == move) ++moves;
+      if (frame == 0 || moves == 0) break;
+      end += frame + moves * move.size();
+      ++frames;
+    }
+    if (frames == 0) {
+      out += all[at++];
+      continue;
+    }
+    out += std::string(move) + "<spinner>" + std::string(move);
+    at = end;
+  }
+  return out;
+}
+
+// "[12345]" reads "[pid]".
+std::string WithoutProcessIds(const std::string& log) {
+  std::string out;
+  for (size_t at = 0; at < log.size();) {
+    size_t digits = log[at] == '[' ? log.find_first_not_of("0123456789", at + 1) : std::string::npos;
+    if (digits != std::string::npos && digits > at + 1 && log[digits] == ']') {
+      out += "[pid]";
+      at = digits + 1;
+    } else {
+      out += log[at++];
+    }
+  }
+  return out;
 }
 
 std::string gRunDir;  // the visit's folder, written as RUNDIR
@@ -145,7 +214,7 @@ class Visit {
       if (!entry.is_regular_file()) continue;
       std::string bytes = dir.Read(file);
       if (file == "brogh.log" || file == "brogh.log.old")
-        bytes = std::regex_replace(bytes, std::regex("\\[[0-9]+\\]"), "[pid]");
+        bytes = WithoutProcessIds(bytes);
       Save(Prefix() + "file-" + file, bytes);
     }
   }
