@@ -124,7 +124,6 @@ bool DoorKeyWaiting() {
   return waiting;
 }
 
-
 // A pass finds the caller gone before it takes a key the caller queued: a hang-up
 // ends the door at once, however much input is still waiting.
 uint8_t TakeRevisionKey() {
